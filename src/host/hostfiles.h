@@ -1,0 +1,28 @@
+// Art files on the host: opened by the short name the menu lists, read in
+// large chunks through one fixed buffer. Between chunks the console gets a
+// tick, so that a long draw shows as it builds and signals are handled.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "host/console.h"
+#include "host/directory.h"
+#include "viewer/artfile.h"
+
+namespace qrb {
+
+class hostfiles : public artfiles {
+public:
+    hostfiles(const directory& dir, console& con) : dir_(dir), console_(con) {}
+
+    // A file that cannot be opened ends the program: the terminal is
+    // restored, the reason goes to standard error and the status is 1.
+    std::unique_ptr<artfile> open(const char* name) override;
+
+private:
+    const directory& dir_;
+    console& console_;
+};
+
+}  // namespace qrb

@@ -1,0 +1,41 @@
+// Turns the bytes a terminal sends for keys into the console's key codes:
+// CR or LF is Enter (13), a lone ESC is Esc (27), and the sequences of the
+// arrows, the editing keys and F1-F10 become 0 followed by a scan code.
+// Every other escape sequence is dropped whole.
+#pragma once
+
+#include <cstdint>
+
+namespace qrb {
+
+class keydecoder {
+public:
+    void feed(uint8_t byte);
+    // No byte came within the wait for the rest of a sequence: a lone ESC
+    // is the Esc key, a sequence cut short is dropped.
+    void timeout();
+    // In the middle of an escape sequence, so a timeout is worth waiting for.
+    bool waiting() const { return state_ != state::ground; }
+    bool pop(uint8_t& code);
+    bool empty() const { return head_ == tail_; }
+
+private:
+    enum class state : uint8_t { ground, escape, csi, linux_fkey, ss3, string, string_escape };
+
+    void escape_byte(uint8_t byte);
+    void csi_byte(uint8_t byte);
+    void csi_final(uint8_t final);
+    void ss3_byte(uint8_t byte);
+    void string_byte(uint8_t byte);
+    int room() const;
+    void push(uint8_t code);
+    void push_scan(uint8_t scan);
+
+    state state_ = state::ground;
+    int param_ = 0;           // first numeric parameter of a CSI sequence
+    bool param_done_ = false;  // past the first parameter
+    uint8_t queue_[256] = {};
+    uint8_t head_ = 0, tail_ = 0;  // wrap around with the byte type
+};
+
+}  // namespace qrb

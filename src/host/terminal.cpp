@@ -1,0 +1,219 @@
+#include "host/terminal.h"
+
+#include <csignal>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qrb::terminal {
+namespace {
+
+// Set-up and restore are mirrored, one mode a line:
+//   alternate screen    ?1049h  /  ?1049l
+//   auto-wrap           ?7l     /  ?7h
+//   cursor visible      ?25h    /  ?25h
+//   colours             (set per frame)  /  0m
+//   synchronized output (per frame)      /  ?2026l
+//   termios raw input   (tcsetattr)      /  saved settings
+constexpr char setup_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J";
+constexpr char restore_sequence[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+struct termios saved;
+volatile sig_atomic_t active = 0;  // the terminal is set up
+volatile sig_atomic_t quit_signal = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
+int wake_pipe[2] = {-1, -1};
+
+const int quit_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+
+// Async-signal-safe: write(2) only, errors ignored.
+void raw_write(const char* bytes, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(STDOUT_FILENO, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void wake() {
+    int saved_errno = errno;
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = write(wake_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+struct termios raw_settings() {
+    struct termios raw = saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);  // ISIG stays: Ctrl-C works
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// Async-signal-safe halves of set-up and restore, for the handlers.
+void enter_full_screen() {
+    struct termios raw = raw_settings();
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    raw_write(setup_sequence, sizeof setup_sequence - 1);
+}
+
+void leave_full_screen() {
+    raw_write(restore_sequence, sizeof restore_sequence - 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+void on_quit(int sig) {
+    quit_signal = sig;
+    wake();
+}
+
+void on_resize(int) {
+    resized = 1;
+    wake();
+}
+
+// Ctrl-Z: hand the terminal back, then stop as the default action would.
+void on_stop(int) {
+    int saved_errno = errno;
+    if (active) leave_full_screen();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(SIGTSTP);
+    // Running again: SIGCONT has set the terminal up.
+    struct sigaction again {};
+    again.sa_handler = on_stop;
+    sigemptyset(&again.sa_mask);
+    sigaction(SIGTSTP, &again, nullptr);
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    int saved_errno = errno;
+    if (active) enter_full_screen();
+    resumed = 1;
+    wake();
+    errno = saved_errno;
+}
+
+// A crash still hands the terminal back, then dies of the same signal.
+void on_fatal(int sig) {
+    if (active) leave_full_screen();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void handle(int sig, void (*handler)(int), int flags = SA_RESTART) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
+void install_handlers() {
+    if (pipe(wake_pipe) == 0) {
+        for (int fd : wake_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    for (int sig : quit_signals) handle(sig, on_quit);
+    for (int sig : fatal_signals) handle(sig, on_fatal, SA_RESETHAND);
+    handle(SIGWINCH, on_resize);
+    handle(SIGTSTP, on_stop);
+    handle(SIGCONT, on_continue);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+bool available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+void setup() {
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+        raw_write("qrbview: needs a terminal\n", 26);
+        std::_Exit(1);
+    }
+    install_handlers();
+    active = 1;
+    struct termios raw = raw_settings();
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    write_all(setup_sequence);
+}
+
+void restore() {
+    if (!active) return;
+    active = 0;
+    raw_write(restore_sequence, sizeof restore_sequence - 1);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+}
+
+void leave(int status) {
+    restore();
+    int sig = quit_signal;
+    if (sig != 0) {
+        signal(sig, SIG_DFL);
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, sig);
+        sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+        raise(sig);
+    }
+    std::exit(status);
+}
+
+void write_all(std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(STDOUT_FILENO, p, left);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            // The terminal is gone: nothing to restore it on.
+            active = 0;
+            std::_Exit(1);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+bool size(int& rows, int& cols) {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    return true;
+}
+
+terminal_events take_events() {
+    terminal_events events;
+    events.quit_signal = quit_signal;
+    events.resized = resized != 0;
+    events.resumed = resumed != 0;
+    resized = 0;
+    resumed = 0;
+    return events;
+}
+
+int wakeup_fd() { return wake_pipe[0]; }
+
+void drain_wakeups() {
+    char sink[64];
+    while (read(wake_pipe[0], sink, sizeof sink) > 0) {
+    }
+}
+
+}  // namespace qrb::terminal

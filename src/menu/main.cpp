@@ -1,0 +1,53 @@
+// Program entry: lists the art files of the current directory and runs the
+// menu on the terminal.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "host/console.h"
+#include "host/directory.h"
+#include "host/hostfiles.h"
+#include "host/terminal.h"
+#include "menu/filelist.h"
+#include "menu/filemenu.h"
+#include "screen/textscreen.h"
+
+namespace {
+
+constexpr char banner[] = "\nqrbview 1.0 - ANSI art viewer, by the qrbview developers\n";
+
+qrb::filetable files;
+qrb::textscreen screen;
+
+[[noreturn]] void no_files(const char* filetype) {
+    if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
+    std::printf("\nNo %s files\n", filetype);
+    std::exit(0);
+}
+
+}  // namespace
+
+int main() {
+    qrb::directory dir;
+    if (!dir.open()) {
+        std::fprintf(stderr, "qrbview: cannot read the current directory: %s\n", std::strerror(errno));
+        return 1;
+    }
+    char filetype[13] = "*.qrb";
+    if (!qrb::buildfiles(files, dir, filetype)) no_files(filetype);
+
+    if (!qrb::terminal::available()) {
+        std::fputs("qrbview: needs a terminal\n", stderr);
+        return 1;
+    }
+    qrb::console con(screen, qrb::pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM")));
+    con.start();
+    qrb::hostfiles art(dir, con);
+    qrb::filemenu menu(files, screen, con, art);
+    menu.run();
+    qrb::terminal::restore();
+    std::fputs(banner, stdout);
+    return 0;
+}

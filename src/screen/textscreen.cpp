@@ -1,0 +1,127 @@
+#include "screen/textscreen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qrb {
+namespace {
+
+int16_t limit(int value, int low, int high) {
+    return static_cast<int16_t>(std::clamp(value, low, high));
+}
+
+}  // namespace
+
+textscreen::textscreen() { _setvideomode(3); }
+
+void textscreen::set_defaults() {
+    textcolor_ = 7;
+    bkcolor_ = 0;
+    top_ = 1;
+    left_ = 1;
+    bottom_ = screen_rows;
+    right_ = screen_cols;
+    row_ = 1;
+    col_ = 1;
+    wrap_ = true;
+}
+
+// Only 80x25 colour text exists here, whatever mode is asked for.
+void textscreen::_setvideomode(int16_t) {
+    set_defaults();
+    _clearscreen(0);
+}
+
+uint8_t textscreen::attribute() const {
+    int blink = textcolor_ >= 16 ? 0x80 : 0;
+    return static_cast<uint8_t>(blink | (bkcolor_ << 4) | (textcolor_ & 15));
+}
+
+void textscreen::_clearscreen(int16_t) {
+    for (int row = 1; row <= screen_rows; ++row) blank_row(row, 1, screen_cols);
+    row_ = 1;
+    col_ = 1;
+}
+
+void textscreen::_settextwindow(int16_t r1, int16_t c1, int16_t r2, int16_t c2) {
+    top_ = limit(std::min(r1, r2), 1, screen_rows);
+    bottom_ = limit(std::max(r1, r2), 1, screen_rows);
+    left_ = limit(std::min(c1, c2), 1, screen_cols);
+    right_ = limit(std::max(c1, c2), 1, screen_cols);
+    row_ = 1;
+    col_ = 1;
+}
+
+void textscreen::_wrapon(int16_t on) { wrap_ = on != 0; }
+
+void textscreen::_settextcolor(int16_t color) {
+    textcolor_ = (color >= 0 && color <= 31) ? color : 15;
+}
+
+void textscreen::_setbkcolor(long color) { bkcolor_ = static_cast<int16_t>(color & 7); }
+
+void textscreen::_settextposition(int16_t row, int16_t col) {
+    row_ = limit(row, 1, window_rows());
+    col_ = limit(col, 1, window_cols());
+}
+
+_rccoord textscreen::_gettextposition() const { return {row_, col_}; }
+
+void textscreen::_outtext(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p)
+        if (!outbyte(static_cast<uint8_t>(*p))) break;
+}
+
+bool textscreen::outbyte(uint8_t byte) {
+    if (byte == '\n') {
+        newline();
+    } else if (byte == '\r') {
+        col_ = 1;
+    } else {
+        store(byte);
+        if (col_ < window_cols()) {
+            ++col_;
+        } else if (wrap_) {
+            wrap_past_last_column();
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void textscreen::store(uint8_t byte) {
+    int at = offset(cursor_row(), cursor_col());
+    cells_[at] = byte;
+    cells_[at + 1] = attribute();
+}
+
+// The wrap rule: a character stored in the window's last column moves the
+// position to the next row at once, so it never rests past that column. A
+// full row followed by a line feed therefore leaves an empty row.
+void textscreen::wrap_past_last_column() { newline(); }
+
+void textscreen::newline() {
+    col_ = 1;
+    if (row_ < window_rows())
+        ++row_;
+    else
+        scroll_window_up();
+}
+
+void textscreen::scroll_window_up() {
+    int width = window_cols() * 2;
+    for (int row = top_; row < bottom_; ++row)
+        std::memmove(&cells_[offset(row, left_)], &cells_[offset(row + 1, left_)], width);
+    blank_row(bottom_, left_, right_);
+}
+
+void textscreen::blank_row(int row, int from_col, int to_col) {
+    uint8_t attr = attribute();
+    for (int col = from_col; col <= to_col; ++col) {
+        cells_[offset(row, col)] = ' ';
+        cells_[offset(row, col) + 1] = attr;
+    }
+}
+
+}  // namespace qrb

@@ -1,0 +1,154 @@
+// What each control sequence does once its final letter has come. The
+// parameters are read from fixed positions of `met`, one or two digits at a
+// time, and a position that the sequence did not reach still holds what an
+// earlier sequence of the same file left there: art files rely on this.
+#include <algorithm>
+
+#include "viewer/ansistate.h"
+
+namespace qrb {
+namespace {
+
+// ANSI colour number 0-7 to the screen's colour index.
+constexpr int8_t colour_map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+int16_t getnum(uint8_t c) { return (c >= '0' && c <= '9') ? c - '0' : 10; }
+
+const ansistate::final_letter ansistate::finals[10] = {
+    {'A', &ansistate::move_up},
+    {'B', &ansistate::move_down},
+    {'C', &ansistate::move_right},
+    {'D', &ansistate::move_left},
+    {'H', &ansistate::set_position},
+    {'J', &ansistate::clear},
+    {'f', &ansistate::set_position},
+    {'m', &ansistate::set_colours},
+    {'s', &ansistate::save_position},
+    {'u', &ansistate::restore_position},
+};
+
+ansistate::action ansistate::action_for(uint8_t letter) {
+    for (const final_letter& f : finals)
+        if (f.letter == letter) return f.act;
+    return nullptr;
+}
+
+void ansistate::perform(uint8_t letter) {
+    x = 0;
+    y = 0;
+    (this->*action_for(letter))(letter);
+    fixup();
+}
+
+// One or two digits from position p: a third digit is left for the
+// separator, no digit reads 10, and a non-digit before a digit 100 plus it.
+int8_t ansistate::number_at(int p) const {
+    int16_t value = getnum(met[p]);
+    if (getnum(met[p + 1]) < 10) value = static_cast<int16_t>(value * 10 + getnum(met[p + 1]));
+    return static_cast<int8_t>(value);
+}
+
+// A cursor move without parameters moves by one.
+int8_t ansistate::count(uint8_t letter) const { return met[0] == letter ? 1 : number_at(0); }
+
+void ansistate::move_up(uint8_t letter) { y = static_cast<int16_t>(y - count(letter)); }
+void ansistate::move_down(uint8_t letter) { y = static_cast<int16_t>(y + count(letter)); }
+void ansistate::move_right(uint8_t letter) { x = static_cast<int16_t>(x + count(letter)); }
+void ansistate::move_left(uint8_t letter) { x = static_cast<int16_t>(x - count(letter)); }
+
+// The byte after the row digits is the separator and is never examined.
+void ansistate::set_position(uint8_t letter) {
+    if (met[0] == letter) {
+        screen_._settextposition(1, 1);
+        return;
+    }
+    if (met[0] == ';') {
+        number1 = 1;
+        number2 = met[1] == letter ? 1 : number_at(1);
+    } else if (getnum(met[1]) < 10) {
+        number1 = static_cast<int8_t>(getnum(met[0]) * 10 + getnum(met[1]));
+        number2 = number_at(3);
+        if (met[3] == letter) number2 = 1;
+        if (met[2] == letter) number2 = 1;
+    } else {
+        number1 = static_cast<int8_t>(getnum(met[0]));
+        number2 = number_at(2);
+        if (met[2] == letter) number2 = 1;
+        if (met[1] == letter) number2 = 1;
+    }
+    screen_._settextposition(number1, number2);
+    x = 0;
+    y = 0;
+}
+
+void ansistate::clear(uint8_t) {
+    screen_._clearscreen(0);
+    screen_._settextposition(1, 1);
+}
+
+// Up to four parameters, each one or two digits and one separator byte.
+// Those not read stay at 50, a value that changes nothing.
+void ansistate::set_colours(uint8_t) {
+    std::fill(std::begin(num), std::end(num), int8_t{50});
+    cr = 0;
+    cr2 = 0;
+    bool last = false;
+    while (cr < 4 && !last) {
+        num[cr] = static_cast<int8_t>(getnum(met[cr2]));
+        ++cr2;
+        if (getnum(met[cr2]) != 10) {
+            num[cr] = static_cast<int8_t>(num[cr] * 10 + getnum(met[cr2]));
+            ++cr2;
+        }
+        last = met[cr2] == 'm';
+        ++cr2;
+        ++cr;
+    }
+    for (int8_t value : num) apply_colour(value);
+    // Bold and blink stay on until a 0; the screen keeps only the low three
+    // bits of the background, so blink never shows.
+    screen_._settextcolor(static_cast<int16_t>(forg + high));
+    screen_._setbkcolor(back + blink);
+}
+
+void ansistate::apply_colour(int8_t value) {
+    if (value == 0) {
+        forg = 7;
+        high = 0;
+        blink = 0;
+        back = 0;
+    } else if (value == 1) {
+        high = 8;
+    } else if (value == 5) {
+        blink = 8;
+    } else if (value >= 30 && value <= 37) {
+        forg = colour_map[value - 30];
+    } else if (value >= 40 && value <= 47) {
+        back = colour_map[value - 40];
+    }
+}
+
+void ansistate::save_position(uint8_t) {
+    _rccoord at = screen_._gettextposition();
+    sy = at.row;
+    sx = at.col;
+}
+
+void ansistate::restore_position(uint8_t) { screen_._settextposition(sy, sx); }
+
+// After every sequence: apply the pending moves and keep the position on
+// the 80x25 screen.
+void ansistate::fixup() {
+    _rccoord at = screen_._gettextposition();
+    int col = at.col + x;
+    int row = at.row + y;
+    col = std::max(col, 1);
+    row = std::max(row, 1);
+    col = std::min(col, screen_cols);
+    row = std::min(row, screen_rows);
+    screen_._settextposition(static_cast<int16_t>(row), static_cast<int16_t>(col));
+}
+
+}  // namespace qrb
