@@ -3,27 +3,50 @@ BUILD     ?= build
 ASAN      ?= build-asan
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 JOBS      := $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all run test test-core test-asan bench fuzz deps clean
+CONFIGURE = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all run test test-release test-asan bench fuzz clean FORCE
 
 all: $(BUILD)/qrbview
 
 $(BUILD)/qrbview: FORCE
-	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQRB_TESTS=OFF >/dev/null
+	@$(CONFIGURE) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --target qrbview -j $(JOBS)
 
 run: $(BUILD)/qrbview
 	cd art && ../$(BUILD)/qrbview
 
-deps:
-	@tools/deps.sh test
+# The whole suite twice: as shipped, and under AddressSanitizer with
+# UndefinedBehaviorSanitizer.
+test: test-release test-asan
 
-test: deps
-	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQRB_TESTS=ON
+test-release:
+	@tools/deps.sh test
+	$(CONFIGURE) -B $(BUILD) -DQRB_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+test-asan:
+	@tools/deps.sh test
+	$(CONFIGURE) -B $(ASAN) -DQRB_TESTS=ON -DQRB_SANITIZE=address,undefined
+	cmake --build $(ASAN) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+bench:
+	@tools/deps.sh bench
+	$(CONFIGURE) -B build-bench -DQRB_TESTS=OFF -DQRB_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	build-bench/bench/qrbbench
+
+fuzz:
+	@tools/deps.sh fuzz
+	CXX=clang++ cmake -S . -B build-fuzz -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQRB_TESTS=OFF -DQRB_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN) build-bench build-fuzz
-
-FORCE:
