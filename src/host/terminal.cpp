@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -179,7 +180,13 @@ void write_all(std::string_view bytes) {
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = write(STDOUT_FILENO, p, left);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            // Standard output was left non-blocking by someone else: wait.
+            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, -1);
+            continue;
+        }
         if (n <= 0) {
             // The terminal is gone: nothing to restore it on.
             active = 0;
