@@ -24,6 +24,7 @@ void textscreen::set_defaults() {
     row_ = 1;
     col_ = 1;
     wrap_ = true;
+    update_attribute();
 }
 
 // Only 80x25 colour text exists here, whatever mode is asked for.
@@ -32,9 +33,9 @@ void textscreen::_setvideomode(int16_t) {
     _clearscreen(0);
 }
 
-uint8_t textscreen::attribute() const {
+void textscreen::update_attribute() {
     int blink = textcolor_ >= 16 ? 0x80 : 0;
-    return static_cast<uint8_t>(blink | (bkcolor_ << 4) | (textcolor_ & 15));
+    attr_ = static_cast<uint8_t>(blink | (bkcolor_ << 4) | (textcolor_ & 15));
 }
 
 void textscreen::_clearscreen(int16_t) {
@@ -56,9 +57,13 @@ void textscreen::_wrapon(int16_t on) { wrap_ = on != 0; }
 
 void textscreen::_settextcolor(int16_t color) {
     textcolor_ = (color >= 0 && color <= 31) ? color : 15;
+    update_attribute();
 }
 
-void textscreen::_setbkcolor(long color) { bkcolor_ = static_cast<int16_t>(color & 7); }
+void textscreen::_setbkcolor(long color) {
+    bkcolor_ = static_cast<int16_t>(color & 7);
+    update_attribute();
+}
 
 void textscreen::_settextposition(int16_t row, int16_t col) {
     row_ = limit(row, 1, window_rows());
@@ -90,10 +95,33 @@ bool textscreen::outbyte(uint8_t byte) {
     return true;
 }
 
+void textscreen::outplain(const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        size_t room = static_cast<size_t>(window_cols() - col_ + 1);
+        size_t length = std::min(count, room);
+        uint8_t* cell = &cells_[offset(cursor_row(), cursor_col())];
+        for (size_t i = 0; i < length; ++i) {
+            cell[2 * i] = bytes[i];
+            cell[2 * i + 1] = attr_;
+        }
+        bytes += length;
+        count -= length;
+        if (length < room) {
+            col_ = static_cast<int16_t>(col_ + length);
+        } else if (wrap_) {
+            wrap_past_last_column();
+        } else {
+            // Each later byte lands on the last column in turn.
+            if (count > 0) cell[2 * (length - 1)] = bytes[count - 1];
+            return;
+        }
+    }
+}
+
 void textscreen::store(uint8_t byte) {
     int at = offset(cursor_row(), cursor_col());
     cells_[at] = byte;
-    cells_[at + 1] = attribute();
+    cells_[at + 1] = attr_;
 }
 
 // The wrap rule: a character stored in the window's last column moves the
@@ -117,7 +145,7 @@ void textscreen::scroll_window_up() {
 }
 
 void textscreen::blank_row(int row, int from_col, int to_col) {
-    uint8_t attr = attribute();
+    uint8_t attr = attr_;
     for (int col = from_col; col <= to_col; ++col) {
         cells_[offset(row, col)] = ' ';
         cells_[offset(row, col) + 1] = attr;

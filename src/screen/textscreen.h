@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qrb {
@@ -37,6 +38,10 @@ public:
     // rest of a string would be dropped (wrapping off, last column).
     bool outbyte(uint8_t byte);
 
+    // A run of bytes that holds no line feed or carriage return, with the
+    // same effect as outbyte on each of them, for long runs of text.
+    void outplain(const uint8_t* bytes, size_t count);
+
     // Cell memory: byte 2*(80*r + c) is the character of row r, column c
     // (from 0), the byte after it the attribute. Writes show at once and
     // change neither the position nor the colours.
@@ -45,7 +50,7 @@ public:
 
     uint8_t char_at(int row, int col) const { return cells_[offset(row, col)]; }
     uint8_t attr_at(int row, int col) const { return cells_[offset(row, col) + 1]; }
-    uint8_t attribute() const;
+    uint8_t attribute() const { return attr_; }
 
     // The cursor in screen rows and columns from 1, where the host shows it.
     int cursor_row() const { return top_ + row_ - 1; }
@@ -56,6 +61,7 @@ private:
     int window_rows() const { return bottom_ - top_ + 1; }
     int window_cols() const { return right_ - left_ + 1; }
     void set_defaults();
+    void update_attribute();
     void store(uint8_t byte);
     void wrap_past_last_column();
     void newline();
@@ -65,6 +71,7 @@ private:
     std::array<uint8_t, cell_bytes> cells_{};
     int16_t textcolor_ = 7;
     int16_t bkcolor_ = 0;
+    uint8_t attr_ = 7;  // made from the two colours
     int16_t top_ = 1, left_ = 1, bottom_ = screen_rows, right_ = screen_cols;
     int16_t row_ = 1, col_ = 1;  // inside the window
     bool wrap_ = true;

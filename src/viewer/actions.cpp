@@ -3,8 +3,10 @@
 // time, and a position that the sequence did not reach still holds what an
 // earlier sequence of the same file left there: art files rely on this.
 #include <algorithm>
+#include <iterator>
 
 #include "viewer/ansistate.h"
+#include "viewer/finals.h"
 
 namespace qrb {
 namespace {
@@ -30,6 +32,7 @@ const ansistate::final_letter ansistate::finals[10] = {
 };
 
 ansistate::action ansistate::action_for(uint8_t letter) {
+    static_assert(std::size(finals) == final_letters.size());
     for (const final_letter& f : finals)
         if (f.letter == letter) return f.act;
     return nullptr;

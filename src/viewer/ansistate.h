@@ -23,8 +23,8 @@ public:
 private:
     enum class phase : uint8_t { text, escape, sequence };
 
-    void text_byte(uint8_t byte);
-    void sequence_byte(uint8_t byte);
+    const uint8_t* text(const uint8_t* p, const uint8_t* end);
+    const uint8_t* sequence(const uint8_t* p, const uint8_t* end);
 
     // One action per final letter, then the position fix-up.
     void perform(uint8_t letter);

@@ -1,18 +1,35 @@
 // The byte loop: ordinary bytes become characters on the screen, ESC "["
 // starts a control sequence that runs up to its final letter.
+#include <array>
+
 #include "viewer/ansistate.h"
+#include "viewer/finals.h"
 
 namespace qrb {
+namespace {
+
+// Bytes that go to the screen as they are: all but ESC, CR, Ctrl-Z, the
+// zero byte (an empty string) and LF (the screen's new line).
+constexpr std::array<bool, 256> plain_bytes = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (uint8_t special : {27, 13, 26, 0, 10}) plain[special] = false;
+    return plain;
+}();
+
+}  // namespace
 
 void ansistate::feed(std::span<const uint8_t> bytes) {
-    for (uint8_t byte : bytes) {
+    const uint8_t* p = bytes.data();
+    const uint8_t* end = p + bytes.size();
+    while (p < end) {
         switch (phase_) {
         case phase::text:
-            text_byte(byte);
+            p = text(p, end);
             break;
         case phase::escape:
             // Anything but "[" after ESC is dropped together with the ESC.
-            if (byte == '[') {
+            if (*p++ == '[') {
                 cr = 0;
                 phase_ = phase::sequence;
             } else {
@@ -20,35 +37,46 @@ void ansistate::feed(std::span<const uint8_t> bytes) {
             }
             break;
         case phase::sequence:
-            sequence_byte(byte);
+            p = sequence(p, end);
             break;
         }
     }
 }
 
-void ansistate::text_byte(uint8_t byte) {
-    switch (byte) {
+// A run of plain bytes goes to the screen in one piece, then at most one
+// special byte is handled.
+const uint8_t* ansistate::text(const uint8_t* p, const uint8_t* end) {
+    const uint8_t* run = p;
+    while (p < end && plain_bytes[*p]) ++p;
+    if (p > run) screen_.outplain(run, static_cast<size_t>(p - run));
+    if (p == end) return p;
+    switch (uint8_t byte = *p++) {
     case 27:
         phase_ = phase::escape;
         break;
-    case 13:  // carriage return: line feeds alone end the lines
-    case 26:  // Ctrl-Z, the end-of-text mark
-    case 0:   // formats as an empty string, so it shows nothing
-        break;
-    default:
+    case 10:
         screen_.outbyte(byte);
+        break;
+    default:  // carriage returns, Ctrl-Z and zero bytes show nothing
+        break;
     }
+    return p;
 }
 
 // Every byte up to one of the ten final letters is a parameter byte. Past
 // position 19 each byte lands on position 19, the final letter last.
-void ansistate::sequence_byte(uint8_t byte) {
-    met[cr] = byte;
-    if (++cr > 19) cr = 19;
-    if (action_for(byte) != nullptr) {
-        phase_ = phase::text;
-        perform(byte);
+const uint8_t* ansistate::sequence(const uint8_t* p, const uint8_t* end) {
+    while (p < end) {
+        uint8_t byte = *p++;
+        met[cr] = byte;
+        if (++cr > 19) cr = 19;
+        if (is_final_letter(byte)) {
+            phase_ = phase::text;
+            perform(byte);
+            break;
+        }
     }
+    return p;
 }
 
 }  // namespace qrb
