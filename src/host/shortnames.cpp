@@ -44,7 +44,9 @@ void shortnames::reserve(std::string_view name) {
 std::string shortnames::shorten(std::string_view name) {
     if (fits_short_name(name)) return std::string(name);
     std::string stem = alias_stem(name);
-    for (unsigned n = 1;; ++n) {
+    // Numbers are counted per stem, so a thousand like names cost a
+    // thousand tries, not half a million.
+    for (unsigned& n = next_number_.try_emplace(stem, 1).first->second;; ++n) {
         char tail[16];
         int tail_size = std::snprintf(tail, sizeof tail, "~%u", n);
         // The part before the extension stays within eight characters.
@@ -53,6 +55,7 @@ std::string shortnames::shorten(std::string_view name) {
         alias += extension;
         if (!taken(alias)) {
             taken_.insert(alias);
+            ++n;
             return alias;
         }
     }

@@ -4,6 +4,7 @@
 // reaches the screen or the terminal.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ private:
     bool taken(const std::string& upper) const { return taken_.count(upper) != 0; }
 
     std::set<std::string> taken_;  // upper-cased
+    std::map<std::string, unsigned> next_number_;  // next number to try, per alias stem
 };
 
 }  // namespace qrb
