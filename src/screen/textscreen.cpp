@@ -33,11 +33,6 @@ void textscreen::_setvideomode(int16_t) {
     _clearscreen(0);
 }
 
-void textscreen::update_attribute() {
-    int blink = textcolor_ >= 16 ? 0x80 : 0;
-    attr_ = static_cast<uint8_t>(blink | (bkcolor_ << 4) | (textcolor_ & 15));
-}
-
 void textscreen::_clearscreen(int16_t) {
     for (int row = 1; row <= screen_rows; ++row) blank_row(row, 1, screen_cols);
     row_ = 1;
@@ -54,23 +49,6 @@ void textscreen::_settextwindow(int16_t r1, int16_t c1, int16_t r2, int16_t c2) 
 }
 
 void textscreen::_wrapon(int16_t on) { wrap_ = on != 0; }
-
-void textscreen::_settextcolor(int16_t color) {
-    textcolor_ = (color >= 0 && color <= 31) ? color : 15;
-    update_attribute();
-}
-
-void textscreen::_setbkcolor(long color) {
-    bkcolor_ = static_cast<int16_t>(color & 7);
-    update_attribute();
-}
-
-void textscreen::_settextposition(int16_t row, int16_t col) {
-    row_ = limit(row, 1, window_rows());
-    col_ = limit(col, 1, window_cols());
-}
-
-_rccoord textscreen::_gettextposition() const { return {row_, col_}; }
 
 void textscreen::_outtext(const char* text) {
     for (const char* p = text; *p != '\0'; ++p)
@@ -139,8 +117,14 @@ void textscreen::newline() {
 
 void textscreen::scroll_window_up() {
     int width = window_cols() * 2;
-    for (int row = top_; row < bottom_; ++row)
-        std::memmove(&cells_[offset(row, left_)], &cells_[offset(row + 1, left_)], width);
+    if (width == screen_cols * 2) {
+        // Full-width rows are contiguous: one move for the whole window.
+        std::memmove(&cells_[offset(top_, 1)], &cells_[offset(top_ + 1, 1)],
+                     static_cast<size_t>(width * (bottom_ - top_)));
+    } else {
+        for (int row = top_; row < bottom_; ++row)
+            std::memmove(&cells_[offset(row, left_)], &cells_[offset(row + 1, left_)], width);
+    }
     blank_row(bottom_, left_, right_);
 }
 

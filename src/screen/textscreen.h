@@ -3,6 +3,7 @@
 // host shows the cells and the cursor on a real terminal.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,5 +77,30 @@ private:
     int16_t row_ = 1, col_ = 1;  // inside the window
     bool wrap_ = true;
 };
+
+// The setters run for every colour and position sequence of a picture, so
+// they are here for the compiler to inline.
+
+inline void textscreen::update_attribute() {
+    int blink = textcolor_ >= 16 ? 0x80 : 0;
+    attr_ = static_cast<uint8_t>(blink | (bkcolor_ << 4) | (textcolor_ & 15));
+}
+
+inline void textscreen::_settextcolor(int16_t color) {
+    textcolor_ = (color >= 0 && color <= 31) ? color : 15;
+    update_attribute();
+}
+
+inline void textscreen::_setbkcolor(long color) {
+    bkcolor_ = static_cast<int16_t>(color & 7);
+    update_attribute();
+}
+
+inline void textscreen::_settextposition(int16_t row, int16_t col) {
+    row_ = static_cast<int16_t>(std::clamp<int>(row, 1, window_rows()));
+    col_ = static_cast<int16_t>(std::clamp<int>(col, 1, window_cols()));
+}
+
+inline _rccoord textscreen::_gettextposition() const { return {row_, col_}; }
 
 }  // namespace qrb

@@ -66,16 +66,19 @@ const uint8_t* ansistate::text(const uint8_t* p, const uint8_t* end) {
 // Every byte up to one of the ten final letters is a parameter byte. Past
 // position 19 each byte lands on position 19, the final letter last.
 const uint8_t* ansistate::sequence(const uint8_t* p, const uint8_t* end) {
+    int16_t at = cr;  // kept in a register while the bytes come
     while (p < end) {
         uint8_t byte = *p++;
-        met[cr] = byte;
-        if (++cr > 19) cr = 19;
+        met[at] = byte;
+        if (++at > 19) at = 19;
         if (is_final_letter(byte)) {
+            cr = at;
             phase_ = phase::text;
             perform(byte);
-            break;
+            return p;
         }
     }
+    cr = at;
     return p;
 }
 
