@@ -3,6 +3,7 @@
 // time, and a position that the sequence did not reach still holds what an
 // earlier sequence of the same file left there: art files rely on this.
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "viewer/ansistate.h"
@@ -13,6 +14,31 @@ namespace {
 
 // ANSI colour number 0-7 to the screen's colour index.
 constexpr int8_t colour_map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What one colour value does to each attribute part: keep its bits, then
+// set these. A table rather than a chain of tests, because art files mix
+// the values at random and the tests would mostly be guessed wrong.
+struct colour_rule {
+    int8_t keep_forg = -1, keep_high = -1, keep_back = -1, keep_blink = -1;
+    int8_t forg = 0, high = 0, back = 0, blink = 0;
+};
+
+// Values run from 0 to 109: two digits, or a non-digit before a digit.
+constexpr std::array<colour_rule, 128> colour_rules = [] {
+    std::array<colour_rule, 128> rules{};
+    rules[0] = {0, 0, 0, 0, 7, 0, 0, 0};  // everything back to light grey on black
+    rules[1].keep_high = 0;
+    rules[1].high = 8;  // bold: the bright colours
+    rules[5].keep_blink = 0;
+    rules[5].blink = 8;
+    for (int n = 0; n < 8; ++n) {
+        rules[30 + n].keep_forg = 0;
+        rules[30 + n].forg = colour_map[n];
+        rules[40 + n].keep_back = 0;
+        rules[40 + n].back = colour_map[n];
+    }
+    return rules;
+}();
 
 }  // namespace
 
@@ -33,16 +59,22 @@ const ansistate::final_letter ansistate::finals[10] = {
 
 ansistate::action ansistate::action_for(uint8_t letter) {
     static_assert(std::size(finals) == final_letters.size());
-    for (const final_letter& f : finals)
-        if (f.letter == letter) return f.act;
-    return nullptr;
+    static const std::array<action, 256> by_letter = [] {
+        std::array<action, 256> table{};
+        for (const final_letter& f : finals) table[f.letter] = f.act;
+        return table;
+    }();
+    return by_letter[letter];
 }
 
+// Only a cursor move leaves x or y non-zero. Without one the fix-up would
+// find the position already on the screen and change nothing, so it is
+// skipped.
 void ansistate::perform(uint8_t letter) {
     x = 0;
     y = 0;
     (this->*action_for(letter))(letter);
-    fixup();
+    if (x != 0 || y != 0) fixup();
 }
 
 // One or two digits from position p: a third digit is left for the
@@ -94,7 +126,7 @@ void ansistate::clear(uint8_t) {
 // Up to four parameters, each one or two digits and one separator byte.
 // Those not read stay at 50, a value that changes nothing.
 void ansistate::set_colours(uint8_t) {
-    std::fill(std::begin(num), std::end(num), int8_t{50});
+    num[0] = num[1] = num[2] = num[3] = 50;
     cr = 0;
     cr2 = 0;
     bool last = false;
@@ -117,20 +149,11 @@ void ansistate::set_colours(uint8_t) {
 }
 
 void ansistate::apply_colour(int8_t value) {
-    if (value == 0) {
-        forg = 7;
-        high = 0;
-        blink = 0;
-        back = 0;
-    } else if (value == 1) {
-        high = 8;
-    } else if (value == 5) {
-        blink = 8;
-    } else if (value >= 30 && value <= 37) {
-        forg = colour_map[value - 30];
-    } else if (value >= 40 && value <= 47) {
-        back = colour_map[value - 40];
-    }
+    const colour_rule& rule = colour_rules[static_cast<uint8_t>(value) & 127];
+    forg = static_cast<int8_t>((forg & rule.keep_forg) | rule.forg);
+    high = static_cast<int8_t>((high & rule.keep_high) | rule.high);
+    back = static_cast<int8_t>((back & rule.keep_back) | rule.back);
+    blink = static_cast<int8_t>((blink & rule.keep_blink) | rule.blink);
 }
 
 void ansistate::save_position(uint8_t) {
@@ -141,8 +164,8 @@ void ansistate::save_position(uint8_t) {
 
 void ansistate::restore_position(uint8_t) { screen_._settextposition(sy, sx); }
 
-// After every sequence: apply the pending moves and keep the position on
-// the 80x25 screen.
+// After a sequence: apply the pending moves and keep the position on the
+// 80x25 screen.
 void ansistate::fixup() {
     _rccoord at = screen_._gettextposition();
     int col = at.col + x;

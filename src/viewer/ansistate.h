@@ -23,7 +23,7 @@ public:
 private:
     enum class phase : uint8_t { text, escape, sequence };
 
-    const uint8_t* text(const uint8_t* p, const uint8_t* end);
+    const uint8_t* after_escape(const uint8_t* p, const uint8_t* end);
     const uint8_t* sequence(const uint8_t* p, const uint8_t* end);
 
     // One action per final letter, then the position fix-up.

@@ -19,46 +19,39 @@ constexpr std::array<bool, 256> plain_bytes = [] {
 
 }  // namespace
 
+// The phase is only looked at where a chunk begins: within a chunk, text,
+// ESC "[", the parameters and the final letter follow one another in one
+// straight pass.
 void ansistate::feed(std::span<const uint8_t> bytes) {
     const uint8_t* p = bytes.data();
     const uint8_t* end = p + bytes.size();
+    if (p < end && phase_ == phase::escape) p = after_escape(p, end);
+    if (p < end && phase_ == phase::sequence) p = sequence(p, end);
     while (p < end) {
-        switch (phase_) {
-        case phase::text:
-            p = text(p, end);
-            break;
-        case phase::escape:
-            // Anything but "[" after ESC is dropped together with the ESC.
-            if (*p++ == '[') {
-                cr = 0;
-                phase_ = phase::sequence;
-            } else {
-                phase_ = phase::text;
-            }
-            break;
-        case phase::sequence:
-            p = sequence(p, end);
-            break;
+        const uint8_t* run = p;
+        while (p < end && plain_bytes[*p]) ++p;
+        if (p > run) screen_.outplain(run, static_cast<size_t>(p - run));
+        if (p == end) break;
+        uint8_t byte = *p++;
+        if (byte == 27) {
+            phase_ = phase::escape;
+            p = after_escape(p, end);
+            if (p < end && phase_ == phase::sequence) p = sequence(p, end);
+        } else if (byte == 10) {
+            screen_.outbyte(byte);
         }
+        // Carriage returns, Ctrl-Z and zero bytes show nothing.
     }
 }
 
-// A run of plain bytes goes to the screen in one piece, then at most one
-// special byte is handled.
-const uint8_t* ansistate::text(const uint8_t* p, const uint8_t* end) {
-    const uint8_t* run = p;
-    while (p < end && plain_bytes[*p]) ++p;
-    if (p > run) screen_.outplain(run, static_cast<size_t>(p - run));
+// Anything but "[" after ESC is dropped together with the ESC.
+const uint8_t* ansistate::after_escape(const uint8_t* p, const uint8_t* end) {
     if (p == end) return p;
-    switch (uint8_t byte = *p++) {
-    case 27:
-        phase_ = phase::escape;
-        break;
-    case 10:
-        screen_.outbyte(byte);
-        break;
-    default:  // carriage returns, Ctrl-Z and zero bytes show nothing
-        break;
+    if (*p++ == '[') {
+        cr = 0;
+        phase_ = phase::sequence;
+    } else {
+        phase_ = phase::text;
     }
     return p;
 }
