@@ -1,0 +1,86 @@
+#include "art_source.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <strings.h>
+
+#include "generated_art.h"
+
+namespace qrb::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int generated_count = 24;
+constexpr size_t generated_size = 6000;  // a little over two screens
+constexpr char picture_start[] = "\x1b[0m\x1b[2J";
+
+bool is_art_file(const fs::directory_entry& entry) {
+    std::string ext = entry.path().extension().string();
+    return entry.is_regular_file() && strcasecmp(ext.c_str(), ".qrb") == 0;
+}
+
+std::vector<uint8_t> read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<picture> load_corpus() {
+    std::vector<picture> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(corpus_dir(), error))
+        if (is_art_file(entry)) found.push_back({entry.path().filename().string(), read_whole(entry.path())});
+    std::sort(found.begin(), found.end(), [](const picture& a, const picture& b) { return a.name < b.name; });
+    return found;
+}
+
+std::vector<picture> generate_pictures() {
+    std::vector<picture> made;
+    for (int i = 0; i < generated_count; ++i) {
+        std::string name = "GEN" + std::to_string(100 + i) + ".QRB";
+        made.push_back({name, art_like_stream(static_cast<uint32_t>(i + 1), generated_size)});
+    }
+    return made;
+}
+
+struct art_set {
+    std::vector<picture> pictures;
+    bool real;
+};
+
+const art_set& art() {
+    static const art_set set = [] {
+        std::vector<picture> real = load_corpus();
+        if (!real.empty()) return art_set{std::move(real), true};
+        return art_set{generate_pictures(), false};
+    }();
+    return set;
+}
+
+}  // namespace
+
+std::string corpus_dir() {
+    const char* chosen = std::getenv("QRB_CORPUS");
+    return chosen != nullptr ? chosen : QRB_CORPUS_DIR;
+}
+
+bool corpus_found() { return art().real; }
+
+const std::vector<picture>& pictures() { return art().pictures; }
+
+std::vector<uint8_t> repeated_pictures(size_t size) {
+    std::vector<uint8_t> out;
+    out.reserve(size + (1 << 20));
+    while (out.size() < size) {
+        for (const picture& p : pictures()) {
+            out.insert(out.end(), std::begin(picture_start), std::end(picture_start) - 1);
+            out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+        }
+    }
+    return out;
+}
+
+}  // namespace qrb::bench

@@ -1,0 +1,185 @@
+#include "summary.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <iostream>
+#include <string>
+
+#include "art_source.h"
+
+namespace qrb::bench {
+namespace {
+
+using value = std::optional<double>;
+
+const char* const streams[] = {"corpus", "synthetic"};
+const char* const modes[] = {"truecolor", "cube256", "ansi16"};
+
+std::string format(const char* pattern, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, v);
+    return text;
+}
+
+std::string shown(value v, const char* pattern) { return v ? format(pattern, *v) : "n/a"; }
+
+value ratio(value top, value bottom) {
+    if (!top || !bottom || *bottom == 0) return std::nullopt;
+    return *top / *bottom;
+}
+
+value scaled(value v, double factor) { return v ? value(*v * factor) : std::nullopt; }
+
+const char* verdict(value v, const std::function<bool(double)>& meets) {
+    if (!v) return "not measured";
+    return meets(*v) ? "met" : "NOT met";
+}
+
+void row(const std::string& label, const std::string& a, const std::string& b, const std::string& note = "") {
+    std::printf("  %-34s %18s %18s   %s\n", label.c_str(), a.c_str(), b.c_str(), note.c_str());
+}
+
+void row3(const std::string& label, const std::string cells[3], const std::string& note) {
+    std::printf("  %-28s %22s %22s %22s   %s\n", label.c_str(), cells[0].c_str(), cells[1].c_str(),
+                cells[2].c_str(), note.c_str());
+}
+
+void print_source() {
+    if (corpus_found())
+        std::printf("Art: %zu real files from %s\n", pictures().size(), corpus_dir().c_str());
+    else
+        std::printf("Art: no art files in %s; a generated art-like stream (%zu generated pictures) "
+                    "stands in for the corpus\n",
+                    corpus_dir().c_str(), pictures().size());
+}
+
+value megabytes_per_second(const results& r, const std::string& name) {
+    return scaled(r.counter(name, "bytes_per_second"), 1e-6);
+}
+
+void print_throughput(const results& r) {
+    std::printf("\nInterpreter throughput (MB = 10^6 bytes)\n");
+    row("", corpus_found() ? "corpus art" : "generated art", "sequence-heavy");
+    auto line = [&](const std::string& label, const std::string& bench, const char* counter,
+                    const char* pattern) {
+        row(label, shown(r.counter(bench + "/corpus", counter), pattern),
+            shown(r.counter(bench + "/synthetic", counter), pattern));
+    };
+    line("stream size", "throughput_core", "stream_MB", "%.1f MB");
+    auto speed = [&](const std::string& label, const std::string& bench) {
+        row(label, shown(megabytes_per_second(r, bench + "/corpus"), "%.1f MB/s"),
+            shown(megabytes_per_second(r, bench + "/synthetic"), "%.1f MB/s"));
+    };
+    speed("core (ansistate::feed)", "throughput_core");
+    speed("libvterm screen 80x25, 8-bit", "throughput_libvterm");
+    speed("byte-sum floor", "throughput_bytesum");
+    speed("byte loop, no SIMD (for reference)", "throughput_byteloop");
+    value vs_vterm[2], vs_floor[2], vs_loop[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string s = streams[i];
+        value core = megabytes_per_second(r, "throughput_core/" + s);
+        vs_vterm[i] = ratio(core, megabytes_per_second(r, "throughput_libvterm/" + s));
+        vs_floor[i] = ratio(megabytes_per_second(r, "throughput_bytesum/" + s), core);
+        vs_loop[i] = ratio(megabytes_per_second(r, "throughput_byteloop/" + s), core);
+    }
+    auto both = [](value a, value b, const std::function<bool(double)>& meets) {
+        return std::string(verdict(a, meets)) + " / " + verdict(b, meets);
+    };
+    row("core / libvterm", shown(vs_vterm[0], "%.2fx"), shown(vs_vterm[1], "%.2fx"),
+        "target >= 20x: " + both(vs_vterm[0], vs_vterm[1], [](double v) { return v >= 20; }));
+    row("byte-sum / core", shown(vs_floor[0], "%.2fx"), shown(vs_floor[1], "%.2fx"),
+        "target <= 5x: " + both(vs_floor[0], vs_floor[1], [](double v) { return v <= 5; }));
+    row("byte loop (no SIMD) / core", shown(vs_loop[0], "%.2fx"), shown(vs_loop[1], "%.2fx"), "for reference");
+}
+
+// "written / needed (ratio)" for one frame kind in one colour mode.
+std::string frame_cell(const results& r, const std::string& bench, const std::string& kind) {
+    value written = r.counter(bench, kind + "_written");
+    value needed = r.counter(bench, kind + "_needed");
+    return shown(written, "%.0f") + " / " + shown(needed, "%.0f") + " (" +
+           shown(ratio(written, needed), "%.2fx") + ")";
+}
+
+void print_frame_kind(const results& r, const std::string& label, const char* bench, const std::string& kind,
+                      const std::string& note) {
+    std::string cells[3];
+    for (int m = 0; m < 3; ++m) cells[m] = frame_cell(r, std::string(bench) + "/" + modes[m], kind);
+    row3(label, cells, note);
+}
+
+// The verdict for each colour mode, in the order of the columns.
+std::string all_modes(const char* bench, const std::function<value(const std::string&)>& pick,
+                      const std::function<bool(double)>& meets) {
+    std::string out;
+    for (int m = 0; m < 3; ++m) {
+        if (m > 0) out += " / ";
+        out += verdict(pick(std::string(bench) + "/" + modes[m]), meets);
+    }
+    return out;
+}
+
+void print_frames(const results& r) {
+    std::printf("\nBytes written to the terminal: written / needed (ratio); needed = glyph UTF-8 bytes of the\n"
+                "changed cells + one shortest SGR per attribute run + one cursor position per changed row\n");
+    std::string heads[3] = {"truecolor", "256 colours", "16 colours"};
+    row3("", heads, "");
+    auto step_verdict = all_modes(
+        "frames_menu", [&](const std::string& b) { return r.counter(b, "step_written"); },
+        [](double v) { return v <= 120; });
+    print_frame_kind(r, "one arrow step", "frames_menu", "step", "target <= 120 written: " + step_verdict);
+    print_frame_kind(r, "menu back after a picture*", "frames_menu", "redraw", "");
+    print_frame_kind(r, "picture over the menu*", "frames_menu", "over_menu", "");
+    auto present_verdict = all_modes(
+        "frames_present",
+        [&](const std::string& b) { return ratio(r.counter(b, "present_written"), r.counter(b, "present_needed")); },
+        [](double v) { return v <= 1.5; });
+    print_frame_kind(r, "full picture present*", "frames_present", "present", "target <= 1.5x: " + present_verdict);
+    std::string worst[3];
+    for (int m = 0; m < 3; ++m)
+        worst[m] = shown(r.counter(std::string("frames_present/") + modes[m], "present_worst_ratio"), "%.2fx");
+    row3("  worst single picture", worst, "");
+    std::printf("  * mean over the %zu pictures; the present is on a fresh renderer (terminal unknown)\n",
+                pictures().size());
+}
+
+void print_startup(const results& r) {
+    std::printf("\nStart-up to the first full frame, 200 files in the directory\n");
+    value s = r.seconds("startup_first_frame");
+    std::printf("  %s (directory open, buildfiles, first menu drawing, one render; %s files listed, %s bytes)\n",
+                shown(scaled(s, 1e3), "%.3f ms").c_str(),
+                shown(r.counter("startup_first_frame", "files_listed"), "%.0f").c_str(),
+                shown(r.counter("startup_first_frame", "frame_bytes"), "%.0f").c_str());
+}
+
+void print_memory(const results& r) {
+    std::printf("\nPeak RSS viewing one file (rss_probe: the program's own reading path)\n");
+    value small = r.counter("peak_rss/1KB", "peak_rss_KiB");
+    value big = r.counter("peak_rss/1GB", "peak_rss_KiB");
+    value growth = scaled(ratio(big, small), 100);
+    if (growth) *growth -= 100;
+    std::printf("  1 KB file: %s   1 GB file: %s   difference: %s   target within 10%%: %s\n",
+                shown(small, "%.0f KiB").c_str(), shown(big, "%.0f KiB").c_str(), shown(growth, "%+.1f%%").c_str(),
+                verdict(growth, [](double v) { return v <= 10 && v >= -10; }));
+    std::printf("  the 1 GB view took %s (%s)\n", shown(r.seconds("peak_rss/1GB"), "%.2f s").c_str(),
+                shown(megabytes_per_second(r, "peak_rss/1GB"), "%.1f MB/s").c_str());
+    std::printf("  peak = VmHWM of the probe's image; getrusage ru_maxrss (%s / %s) also counts the pages\n"
+                "  the probe inherited from this process through fork, which Linux carries across exec\n",
+                shown(r.counter("peak_rss/1KB", "ru_maxrss_KiB"), "%.0f KiB").c_str(),
+                shown(r.counter("peak_rss/1GB", "ru_maxrss_KiB"), "%.0f KiB").c_str());
+}
+
+}  // namespace
+
+void print_summary(const results& measured) {
+    std::cout.flush();
+    std::printf("\n==== qrbview benchmark summary ====\n");
+    print_source();
+    print_throughput(measured);
+    print_frames(measured);
+    print_startup(measured);
+    print_memory(measured);
+    std::fflush(stdout);
+}
+
+}  // namespace qrb::bench
