@@ -1,5 +1,6 @@
 #include "host/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -77,8 +78,11 @@ void console::wait_for_input() {
     }
     if (fds[1].revents != 0) terminal::drain_wakeups();
     if (fds[0].revents == 0) return;
+    // No more than the decoder has room for: a byte gives at most one code,
+    // and what is not read yet waits in the terminal.
     uint8_t bytes[256];
-    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    size_t wanted = std::min(sizeof bytes, static_cast<size_t>(decoder_.room()));
+    ssize_t n = read(STDIN_FILENO, bytes, wanted);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) terminal::leave(1);  // the terminal has gone away
     for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);

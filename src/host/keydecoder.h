@@ -18,6 +18,8 @@ public:
     bool waiting() const { return state_ != state::ground; }
     bool pop(uint8_t& code);
     bool empty() const { return head_ == tail_; }
+    // How many more codes the queue holds.
+    int room() const;
 
 private:
     enum class state : uint8_t { ground, escape, csi, linux_fkey, ss3, string, string_escape };
@@ -27,7 +29,6 @@ private:
     void csi_final(uint8_t final);
     void ss3_byte(uint8_t byte);
     void string_byte(uint8_t byte);
-    int room() const;
     void push(uint8_t code);
     void push_scan(uint8_t scan);
 

@@ -27,6 +27,7 @@ volatile sig_atomic_t active = 0;  // the terminal is set up
 volatile sig_atomic_t quit_signal = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t continues = 0;  // SIGCONTs seen
 int wake_pipe[2] = {-1, -1};
 
 const int quit_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -82,9 +83,24 @@ void on_resize(int) {
     wake();
 }
 
+// Running again after a stop: the terminal is set up anew and the next
+// frame repaints it all.
+void on_continue(int) {
+    int saved_errno = errno;
+    continues = continues + 1;
+    if (active) enter_full_screen();
+    resumed = 1;
+    wake();
+    errno = saved_errno;
+}
+
 // Ctrl-Z: hand the terminal back, then stop as the default action would.
+// A process group without a parent shell (xterm -e, ssh -t) is not stopped
+// at all: the kernel drops the signal, no SIGCONT follows, and the full
+// screen has to be set up again here.
 void on_stop(int) {
     int saved_errno = errno;
+    sig_atomic_t continues_before = continues;
     if (active) leave_full_screen();
     signal(SIGTSTP, SIG_DFL);
     sigset_t unblock;
@@ -92,19 +108,11 @@ void on_stop(int) {
     sigaddset(&unblock, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     raise(SIGTSTP);
-    // Running again: SIGCONT has set the terminal up.
+    if (continues == continues_before) on_continue(SIGCONT);
     struct sigaction again {};
     again.sa_handler = on_stop;
     sigemptyset(&again.sa_mask);
     sigaction(SIGTSTP, &again, nullptr);
-    errno = saved_errno;
-}
-
-void on_continue(int) {
-    int saved_errno = errno;
-    if (active) enter_full_screen();
-    resumed = 1;
-    wake();
     errno = saved_errno;
 }
 

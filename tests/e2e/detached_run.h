@@ -1,0 +1,20 @@
+// Runs the built program to its end without a controlling terminal, its
+// standard input and output each a pipe or a terminal of its own, and
+// collects what it wrote to standard output and standard error.
+#pragma once
+
+#include <string>
+
+namespace e2e {
+
+enum class stream { pipe, terminal };
+
+struct detached_result {
+    int status = -1;  // exit status, 128 + signal, -1 when it did not end
+    std::string out;
+    std::string err;
+};
+
+detached_result run_detached(const std::string& dir, stream in, stream out);
+
+}  // namespace e2e

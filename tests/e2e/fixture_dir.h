@@ -1,0 +1,27 @@
+// A fresh temporary directory for one test, holding the art files the test
+// writes into it from byte strings; removed with everything in it at the end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace e2e {
+
+class fixture_dir {
+public:
+    fixture_dir();
+    ~fixture_dir();
+    fixture_dir(const fixture_dir&) = delete;
+    fixture_dir& operator=(const fixture_dir&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    void write(const std::string& name, std::string_view bytes) const;
+    void make_subdir(const std::string& name) const;
+    void remove(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace e2e

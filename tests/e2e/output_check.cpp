@@ -1,0 +1,79 @@
+#include "e2e/output_check.h"
+
+#include <cstdio>
+
+#include "e2e/utf8.h"
+#include "screen/cp437.h"
+
+namespace e2e {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// ESC [ n ; n ... then H, m or J.
+size_t plain_csi_length(std::string_view s) {
+    size_t i = 2;
+    while (i < s.size() && (is_digit(s[i]) || s[i] == ';')) ++i;
+    if (i < s.size() && (s[i] == 'H' || s[i] == 'm' || s[i] == 'J')) return i + 1;
+    return 0;
+}
+
+// ESC [ ? mode then h or l, for the modes the program uses.
+size_t private_mode_length(std::string_view s) {
+    for (std::string_view mode : {"1049", "2026", "25", "7"}) {
+        std::string_view rest = s.substr(3);
+        if (!rest.starts_with(mode) || rest.size() <= mode.size()) continue;
+        char final = rest[mode.size()];
+        if (final == 'h' || final == 'l') return 3 + mode.size() + 1;
+    }
+    return 0;
+}
+
+size_t own_sequence_length(std::string_view s) {
+    if (s.size() < 3 || s[1] != '[') return 0;
+    return s[2] == '?' ? private_mode_length(s) : plain_csi_length(s);
+}
+
+std::string describe(size_t offset, std::string_view s, const char* what) {
+    std::string out = "at byte " + std::to_string(offset) + ", " + what + ":";
+    for (unsigned char c : s.substr(0, 12)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, " %02x", c);
+        out += hex;
+    }
+    return out;
+}
+
+// A code point the screen can show: a glyph of the code page, which
+// excludes C0 and C1 controls and DEL.
+bool is_glyph(long cp) {
+    return cp >= 0x20 && cp != 0x7F && qrb::cp437_from_codepoint(static_cast<char32_t>(cp)) >= 0;
+}
+
+}  // namespace
+
+std::vector<std::string> foreign_output(std::string_view output) {
+    std::vector<std::string> found;
+    std::string_view rest = output;
+    while (!rest.empty()) {
+        size_t offset = output.size() - rest.size();
+        if (rest[0] == '\x1b') {
+            size_t length = own_sequence_length(rest);
+            if (length == 0) {
+                found.push_back(describe(offset, rest, "escape sequence"));
+                length = 1;
+            }
+            rest.remove_prefix(length);
+        } else if (rest[0] == '\r' || rest[0] == '\n') {
+            rest.remove_prefix(1);
+        } else {
+            std::string_view at = rest;
+            long cp = take_utf8(rest);
+            if (cp < 0) found.push_back(describe(offset, at, "not UTF-8"));
+            else if (!is_glyph(cp)) found.push_back(describe(offset, at, "not a glyph"));
+        }
+    }
+    return found;
+}
+
+}  // namespace e2e

@@ -1,0 +1,16 @@
+// What may reach the terminal: the program's own control sequences (cursor
+// positions, colours, clearing, and the private modes it sets and resets)
+// and the code page 437 glyphs as UTF-8. Nothing of an art file's own
+// escape sequences or raw bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// One description for each piece of output that is none of those.
+std::vector<std::string> foreign_output(std::string_view output);
+
+}  // namespace e2e
