@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Leaving, Signals, ::testing::ValuesIn(signals),
 // Here the program leads a session of its own, as it does when a terminal
 // emulator or ssh starts it directly, so the kernel will not stop it on
 // Ctrl-Z. It must go on in full screen with raw keys, not in a terminal it
-// has handed back. Disabled until a stop that does not happen is undone.
+// has handed back.
 TEST(Leaving, CtrlZThatCannotStopKeepsTheFullScreen) {
     art_screen art("the picture");
     ptyterm& term = art.term;
