@@ -10,11 +10,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "glyphtext.h"
 
 namespace {
 
@@ -33,30 +34,16 @@ std::vector<std::string> read_lines(const char* path) {
     return lines;
 }
 
-// One UTF-8 sequence from text at i; advances i.
-char32_t next_codepoint(const std::string& text, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    if (extra > 0 && i + extra >= text.size()) fail("cut-off UTF-8 in title.txt");
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-    i += static_cast<size_t>(extra) + 1;
-    return cp;
-}
-
 std::vector<unsigned char> glyph_grid(const char* path) {
     std::vector<unsigned char> chars;
     std::vector<std::string> lines = read_lines(path);
     if (lines.size() != rows) fail("title.txt must have 25 lines");
     for (int r = 0; r < rows; ++r) {
-        int count = 0;
-        for (size_t i = 0; i < lines[r].size(); ++count) {
-            int code = qrb::cp437_from_codepoint(next_codepoint(lines[r], i));
-            if (code < 0) fail("line " + std::to_string(r + 1) + " of title.txt: not a code page 437 glyph");
-            chars.push_back(static_cast<unsigned char>(code));
-        }
-        if (count != cols) fail("line " + std::to_string(r + 1) + " of title.txt has " + std::to_string(count) + " glyphs, not 80");
+        std::string where = "line " + std::to_string(r + 1) + " of title.txt";
+        std::optional<std::vector<uint8_t>> codes = qrb::codes_from_utf8(lines[r]);
+        if (!codes) fail(where + ": not code page 437 glyphs in UTF-8");
+        if (codes->size() != cols) fail(where + " has " + std::to_string(codes->size()) + " glyphs, not 80");
+        chars.insert(chars.end(), codes->begin(), codes->end());
     }
     return chars;
 }
