@@ -1,6 +1,7 @@
 #include "screen/textscreen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace qrb {
@@ -73,26 +74,31 @@ bool textscreen::outbyte(uint8_t byte) {
     return true;
 }
 
-void textscreen::outplain(const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        size_t room = static_cast<size_t>(window_cols() - col_ + 1);
-        size_t length = std::min(count, room);
+// Scans and writes in one pass: art has runs of a few bytes between its
+// sequences, and a separate scan would double the loop exits that the
+// processor cannot foresee.
+const uint8_t* textscreen::outtext_until(const uint8_t* p, const uint8_t* end, const std::array<bool, 256>& stop) {
+    for (;;) {
         uint8_t* cell = &cells_[offset(cursor_row(), cursor_col())];
-        for (size_t i = 0; i < length; ++i) {
-            cell[2 * i] = bytes[i];
-            cell[2 * i + 1] = attr_;
+        ptrdiff_t room = window_cols() - col_ + 1;
+        const uint8_t* limit = p + std::min(room, end - p);
+        const uint8_t* start = p;
+        while (p < limit && !stop[*p]) {
+            cell[0] = *p++;
+            cell[1] = attr_;
+            cell += 2;
         }
-        bytes += length;
-        count -= length;
-        if (length < room) {
-            col_ = static_cast<int16_t>(col_ + length);
-        } else if (wrap_) {
-            wrap_past_last_column();
-        } else {
+        ptrdiff_t written = p - start;
+        if (written < room) {
+            col_ = static_cast<int16_t>(col_ + written);
+            return p;
+        }
+        if (!wrap_) {
             // Each later byte lands on the last column in turn.
-            if (count > 0) cell[2 * (length - 1)] = bytes[count - 1];
-            return;
+            for (cell -= 2; p < end && !stop[*p]; ++p) cell[0] = *p;
+            return p;
         }
+        wrap_past_last_column();
     }
 }
 

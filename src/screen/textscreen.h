@@ -39,9 +39,10 @@ public:
     // rest of a string would be dropped (wrapping off, last column).
     bool outbyte(uint8_t byte);
 
-    // A run of bytes that holds no line feed or carriage return, with the
-    // same effect as outbyte on each of them, for long runs of text.
-    void outplain(const uint8_t* bytes, size_t count);
+    // Writes the bytes from p on as outbyte would, up to the first byte that
+    // `stop` marks or the end, and returns where it stopped. `stop` must
+    // mark line feeds and carriage returns.
+    const uint8_t* outtext_until(const uint8_t* p, const uint8_t* end, const std::array<bool, 256>& stop);
 
     // Cell memory: byte 2*(80*r + c) is the character of row r, column c
     // (from 0), the byte after it the attribute. Writes show at once and

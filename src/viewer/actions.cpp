@@ -4,6 +4,7 @@
 // earlier sequence of the same file left there: art files rely on this.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "viewer/ansistate.h"
@@ -18,24 +19,21 @@ constexpr int8_t colour_map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // What one colour value does to each attribute part: keep its bits, then
 // set these. A table rather than a chain of tests, because art files mix
 // the values at random and the tests would mostly be guessed wrong.
+// Each array runs forg, high, back, blink.
 struct colour_rule {
-    int8_t keep_forg = -1, keep_high = -1, keep_back = -1, keep_blink = -1;
-    int8_t forg = 0, high = 0, back = 0, blink = 0;
+    int8_t keep[4] = {-1, -1, -1, -1};
+    int8_t set[4] = {0, 0, 0, 0};
 };
 
 // Values run from 0 to 109: two digits, or a non-digit before a digit.
 constexpr std::array<colour_rule, 128> colour_rules = [] {
     std::array<colour_rule, 128> rules{};
-    rules[0] = {0, 0, 0, 0, 7, 0, 0, 0};  // everything back to light grey on black
-    rules[1].keep_high = 0;
-    rules[1].high = 8;  // bold: the bright colours
-    rules[5].keep_blink = 0;
-    rules[5].blink = 8;
+    rules[0] = {{0, 0, 0, 0}, {7, 0, 0, 0}};  // everything back to light grey on black
+    rules[1] = {{-1, 0, -1, -1}, {0, 8, 0, 0}};  // bold: the bright colours
+    rules[5] = {{-1, -1, -1, 0}, {0, 0, 0, 8}};
     for (int n = 0; n < 8; ++n) {
-        rules[30 + n].keep_forg = 0;
-        rules[30 + n].forg = colour_map[n];
-        rules[40 + n].keep_back = 0;
-        rules[40 + n].back = colour_map[n];
+        rules[30 + n] = {{0, -1, -1, -1}, {colour_map[n], 0, 0, 0}};
+        rules[40 + n] = {{-1, -1, 0, -1}, {0, 0, colour_map[n], 0}};
     }
     return rules;
 }();
@@ -124,36 +122,45 @@ void ansistate::clear(uint8_t) {
 }
 
 // Up to four parameters, each one or two digits and one separator byte.
-// Those not read stay at 50, a value that changes nothing.
+// Those not read stay at 50, a value that changes nothing. The counters
+// work in locals: a byte store to `met` could alias any member, and would
+// make the compiler reload them all the time.
 void ansistate::set_colours(uint8_t) {
-    num[0] = num[1] = num[2] = num[3] = 50;
-    cr = 0;
-    cr2 = 0;
+    int8_t values[4] = {50, 50, 50, 50};
+    int16_t count = 0;
+    int16_t at = 0;
     bool last = false;
-    while (cr < 4 && !last) {
-        num[cr] = static_cast<int8_t>(getnum(met[cr2]));
-        ++cr2;
-        if (getnum(met[cr2]) != 10) {
-            num[cr] = static_cast<int8_t>(num[cr] * 10 + getnum(met[cr2]));
-            ++cr2;
+    while (count < 4 && !last) {
+        int16_t value = getnum(met[at]);
+        ++at;
+        if (getnum(met[at]) != 10) {
+            value = static_cast<int16_t>(value * 10 + getnum(met[at]));
+            ++at;
         }
-        last = met[cr2] == 'm';
-        ++cr2;
-        ++cr;
+        values[count] = static_cast<int8_t>(value);
+        last = met[at] == 'm';
+        ++at;
+        ++count;
     }
-    for (int8_t value : num) apply_colour(value);
+    std::memcpy(num, values, sizeof num);
+    cr = count;
+    cr2 = at;
+    int8_t parts[4] = {forg, high, back, blink};
+    for (int8_t value : values) apply_colour(value, parts);
+    forg = parts[0];
+    high = parts[1];
+    back = parts[2];
+    blink = parts[3];
     // Bold and blink stay on until a 0; the screen keeps only the low three
     // bits of the background, so blink never shows.
     screen_._settextcolor(static_cast<int16_t>(forg + high));
     screen_._setbkcolor(back + blink);
 }
 
-void ansistate::apply_colour(int8_t value) {
+// parts: forg, high, back and blink.
+void ansistate::apply_colour(int8_t value, int8_t (&parts)[4]) {
     const colour_rule& rule = colour_rules[static_cast<uint8_t>(value) & 127];
-    forg = static_cast<int8_t>((forg & rule.keep_forg) | rule.forg);
-    high = static_cast<int8_t>((high & rule.keep_high) | rule.high);
-    back = static_cast<int8_t>((back & rule.keep_back) | rule.back);
-    blink = static_cast<int8_t>((blink & rule.keep_blink) | rule.blink);
+    for (int i = 0; i < 4; ++i) parts[i] = static_cast<int8_t>((parts[i] & rule.keep[i]) | rule.set[i]);
 }
 
 void ansistate::save_position(uint8_t) {

@@ -41,7 +41,7 @@ private:
 
     int8_t number_at(int p) const;
     int8_t count(uint8_t letter) const;
-    void apply_colour(int8_t value);
+    static void apply_colour(int8_t value, int8_t (&parts)[4]);
 
     using action = void (ansistate::*)(uint8_t);
     struct final_letter {

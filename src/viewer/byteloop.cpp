@@ -8,13 +8,12 @@
 namespace qrb {
 namespace {
 
-// Bytes that go to the screen as they are: all but ESC, CR, Ctrl-Z, the
+// Bytes that do not go to the screen as they are: ESC, CR, Ctrl-Z, the
 // zero byte (an empty string) and LF (the screen's new line).
-constexpr std::array<bool, 256> plain_bytes = [] {
-    std::array<bool, 256> plain{};
-    plain.fill(true);
-    for (uint8_t special : {27, 13, 26, 0, 10}) plain[special] = false;
-    return plain;
+constexpr std::array<bool, 256> special_bytes = [] {
+    std::array<bool, 256> special{};
+    for (uint8_t byte : {27, 13, 26, 0, 10}) special[byte] = true;
+    return special;
 }();
 
 }  // namespace
@@ -28,9 +27,7 @@ void ansistate::feed(std::span<const uint8_t> bytes) {
     if (p < end && phase_ == phase::escape) p = after_escape(p, end);
     if (p < end && phase_ == phase::sequence) p = sequence(p, end);
     while (p < end) {
-        const uint8_t* run = p;
-        while (p < end && plain_bytes[*p]) ++p;
-        if (p > run) screen_.outplain(run, static_cast<size_t>(p - run));
+        p = screen_.outtext_until(p, end, special_bytes);
         if (p == end) break;
         uint8_t byte = *p++;
         if (byte == 27) {
