@@ -61,6 +61,7 @@ bool directory::next_match(_find_t* found) {
         struct stat st {};
         if (fstatat(dirfd_, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         std::string short_name = names_.shorten(name);
+        if (short_name.empty()) continue;
         if (short_name != name) aliases_[short_name] = name;
         std::memset(found->name, 0, sizeof found->name);
         std::memcpy(found->name, short_name.data(), short_name.size());

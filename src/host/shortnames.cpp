@@ -49,6 +49,7 @@ std::string shortnames::shorten(std::string_view name) {
     for (unsigned& n = next_number_.try_emplace(stem, 1).first->second;; ++n) {
         char tail[16];
         int tail_size = std::snprintf(tail, sizeof tail, "~%u", n);
+        if (tail_size > 8) return {};  // ten million aliases of one stem: no 8.3 name is left
         // The part before the extension stays within eight characters.
         std::string alias = stem.substr(0, static_cast<size_t>(std::max(0, 8 - tail_size)));
         alias.append(tail, static_cast<size_t>(tail_size));

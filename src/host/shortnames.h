@@ -22,6 +22,7 @@ public:
 
     // The short name for a host name: the name itself when it fits, else a
     // new alias, different from every name reserved or handed out before.
+    // Empty in the unlikely case that the stem has run out of numbers.
     std::string shorten(std::string_view name);
 
 private:

@@ -19,8 +19,10 @@ namespace {
 //   colours             (set per frame)  /  0m
 //   synchronized output (per frame)      /  ?2026l
 //   termios raw input   (tcsetattr)      /  saved settings
+// The modes are put back after leaving the alternate screen, for terminals
+// that keep them per screen.
 constexpr char setup_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J";
-constexpr char restore_sequence[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char restore_sequence[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h\x1b[?7h";
 
 struct termios saved;
 volatile sig_atomic_t active = 0;  // the terminal is set up
@@ -33,11 +35,12 @@ int wake_pipe[2] = {-1, -1};
 const int quit_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 
-// Async-signal-safe: write(2) only, errors ignored.
+// Async-signal-safe: write(2) only, errors ignored. A quit signal gives up
+// on a terminal that does not take the bytes.
 void raw_write(const char* bytes, size_t size) {
     while (size > 0) {
         ssize_t n = write(STDOUT_FILENO, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR && quit_signal == 0) continue;
         if (n <= 0) return;
         bytes += n;
         size -= static_cast<size_t>(n);
@@ -111,6 +114,7 @@ void on_stop(int) {
     if (continues == continues_before) on_continue(SIGCONT);
     struct sigaction again {};
     again.sa_handler = on_stop;
+    again.sa_flags = SA_RESTART;
     sigemptyset(&again.sa_mask);
     sigaction(SIGTSTP, &again, nullptr);
     errno = saved_errno;
@@ -138,7 +142,9 @@ void install_handlers() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    for (int sig : quit_signals) handle(sig, on_quit);
+    // Without SA_RESTART, so that a write to a terminal that has stopped
+    // reading is interrupted and the signal still ends the program.
+    for (int sig : quit_signals) handle(sig, on_quit, 0);
     for (int sig : fatal_signals) handle(sig, on_fatal, SA_RESETHAND);
     handle(SIGWINCH, on_resize);
     handle(SIGTSTP, on_stop);
@@ -162,16 +168,26 @@ void setup() {
     write_all(setup_sequence);
 }
 
+// The settings are put back at once (TCSANOW): the output that is still
+// under way goes on as before, and a terminal that has stopped reading
+// cannot hold the program here.
 void restore() {
     if (!active) return;
     active = 0;
     raw_write(restore_sequence, sizeof restore_sequence - 1);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 void leave(int status) {
-    restore();
     int sig = quit_signal;
+    if (sig != 0) {
+        // Best effort only: the terminal may be why the user gave up.
+        int flags = fcntl(STDOUT_FILENO, F_GETFL);
+        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+        restore();
+        fcntl(STDOUT_FILENO, F_SETFL, flags);
+    }
+    restore();
     if (sig != 0) {
         signal(sig, SIG_DFL);
         sigset_t unblock;
@@ -187,6 +203,9 @@ void write_all(std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
+        // A signal that cuts a write short returns the bytes written so
+        // far rather than EINTR, so the flag is looked at on every round.
+        if (quit_signal != 0) leave(128 + quit_signal);
         ssize_t n = write(STDOUT_FILENO, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
@@ -196,8 +215,10 @@ void write_all(std::string_view bytes) {
             continue;
         }
         if (n <= 0) {
-            // The terminal is gone: nothing to restore it on.
+            // The output is gone. The keyboard may still be a terminal,
+            // so its settings go back; there is nothing to write on.
             active = 0;
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
             std::_Exit(1);
         }
         p += n;

@@ -195,7 +195,11 @@ TEST(Menu, EscLeavesWithTheTerminalRestoredAndPrintsTheBanner) {
     term.send("\x1b");
     EXPECT_EQ(term.wait_exit(), 0);
     expect_left_cleanly(term);
+    // The cursor and auto-wrap modes come back first, then the banner.
+    const std::string modes = "\x1b[?25h\x1b[?7h";
     std::string banner = term.output_after_altscreen();
+    ASSERT_TRUE(banner.starts_with(modes)) << banner;
+    banner.erase(0, modes.size());
     EXPECT_TRUE(banner.starts_with("\r\n") && banner.ends_with("\r\n")) << banner;
     EXPECT_NE(banner.find("qrbview"), std::string::npos) << banner;
     EXPECT_NE(term.line(2).find("qrbview"), std::string::npos) << term.dump();

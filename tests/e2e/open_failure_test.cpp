@@ -55,7 +55,8 @@ TEST_P(OpenFailure, RestoresTheTerminalAndTellsWhy) {
     EXPECT_TRUE(term.cursor_visible());
     EXPECT_EQ(term.settings().c_lflag, term.initial_settings().c_lflag);
     EXPECT_EQ(term.settings().c_iflag, term.initial_settings().c_iflag);
-    EXPECT_EQ(term.output_after_altscreen(), "");
+    // Back on the user's screen only the cursor and auto-wrap modes follow.
+    EXPECT_EQ(term.output_after_altscreen(), "\x1b[?25h\x1b[?7h");
     EXPECT_EQ(foreign_output(term.output()), std::vector<std::string>{});
 }
 

@@ -158,6 +158,23 @@ void ptyterm::send_signal(int sig) {
     if (pid_ > 0 && !exited_) kill(pid_, sig);
 }
 
+void ptyterm::write_as_another_program(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(slave_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("cannot write to the terminal from its side");
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void ptyterm::set_settings(const struct termios& settings) { tcsetattr(slave_, TCSANOW, &settings); }
+
+void ptyterm::hang_up() {
+    if (master_ < 0) return;
+    close(master_);
+    master_ = -1;
+}
+
 bool ptyterm::wait_for(const std::function<bool()>& ready) {
     auto end = steady::now() + deadline;
     while (!ready()) {
@@ -235,8 +252,20 @@ void ptyterm::reap(int options) {
 // error, now that it can write no more.
 void ptyterm::drain_after_exit() {
     draining_ = true;
-    if (write(slave_, drained_marker.data(), drained_marker.size()) < 0) return;
     auto end = steady::now() + deadline;
+    // The marker goes behind what the program wrote. When that filled the
+    // terminal's buffer, the marker only fits once some of it is read.
+    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    std::string_view marker = drained_marker;
+    while (!marker.empty() && steady::now() < end) {
+        ssize_t n = write(slave_, marker.data(), marker.size());
+        if (n > 0)
+            marker.remove_prefix(static_cast<size_t>(n));
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+        else
+            pump(10);
+    }
     while ((!drained_ || errors_fd_ >= 0) && steady::now() < end) pump(10);
 }
 

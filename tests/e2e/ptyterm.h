@@ -49,6 +49,16 @@ public:
     // Sets the size on the master side; the kernel tells the program.
     void resize(termsize size);
     void send_signal(int sig);
+    pid_t pid() const { return pid_; }
+
+    // Another program on the same terminal, such as the shell while this
+    // one is stopped: its bytes reach the screen and output() like the
+    // program's own, and it may change the terminal's settings.
+    void write_as_another_program(std::string_view bytes);
+    void set_settings(const struct termios& settings);
+    // Closes the master side, as when the terminal emulator or the network
+    // link behind it goes away. The screen keeps what it showed.
+    void hang_up();
 
     // Reads the program's output until ready() holds. False when the
     // deadline passes or the program ends first.

@@ -1,0 +1,87 @@
+// Whatever terminal TERM and COLORTERM name, or none at all, the menu
+// shows with its highlight and Esc hands the terminal back. The colours
+// differ from terminal to terminal, so the glyphs are what is compared.
+#include <gtest/gtest.h>
+
+#include "e2e/fixture_dir.h"
+#include "e2e/menu_view.h"
+#include "e2e/output_check.h"
+#include "e2e/ptyterm.h"
+#include "e2e/restored_terminal.h"
+#include "e2e/utf8.h"
+#include "menu/matrix.h"
+#include "screen/cp437.h"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> names = {"FIRST.QRB", "SECOND.QRB"};
+
+struct terminal_case {
+    std::string name;
+    std::vector<std::string> env;
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.name; }
+
+std::vector<terminal_case> terminals() {
+    const std::pair<const char*, const char*> terms[] = {
+        {"Dumb", "dumb"},        {"Linux", "linux"},
+        {"Screen", "screen"},    {"Tmux256", "tmux-256color"},
+        {"Xterm256", "xterm-256color"}, {"NoTerm", nullptr},
+    };
+    std::vector<terminal_case> cases;
+    for (auto [name, term] : terms) {
+        for (bool truecolor : {false, true}) {
+            terminal_case c{std::string(name) + (truecolor ? "WithTrueColor" : ""), {}};
+            if (term != nullptr) c.env.push_back(std::string("TERM=") + term);
+            if (truecolor) c.env.push_back("COLORTERM=truecolor");
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+// The title picture's glyphs, codes 0 and 255 blank, with the names over
+// it from row 12, column 34.
+std::string expected_row(int row) {
+    std::string text;
+    for (int col = 1; col <= 80; ++col) {
+        uint8_t code = qrb::MATRIX[2 * (80 * (row - 1) + (col - 1))];
+        char32_t glyph = (code == 0 || code == 255) ? U' ' : qrb::cp437_codepoint(code);
+        size_t index = static_cast<size_t>(row - first_list_row), column = static_cast<size_t>(col - list_col);
+        if (row >= first_list_row && row < first_list_row + 10 && col >= list_col && col < list_col + list_width)
+            glyph = index < names.size() && column < names[index].size() ? names[index][column] : U' ';
+        append_utf8(glyph, text);
+    }
+    return text;
+}
+
+bool shows_menu_glyphs(const ptyterm& term) {
+    for (int row = 1; row <= 25; ++row)
+        if (term.row_text(row) != expected_row(row)) return false;
+    return true;
+}
+
+class TerminalTypes : public ::testing::TestWithParam<terminal_case> {};
+
+TEST_P(TerminalTypes, ShowTheMenuAndGetItBackOnEsc) {
+    fixture_dir dir;
+    for (const std::string& name : names) dir.write(name, "picture of " + name);
+    ptyterm term(dir.path(), GetParam().env);
+    ASSERT_TRUE(term.wait_for_frame([&] { return shows_menu_glyphs(term); })) << term.dump();
+    EXPECT_TRUE(term.altscreen());
+    cell lit = term.at(first_list_row, list_col), unlit = term.at(first_list_row + 1, list_col);
+    EXPECT_NE(lit.fg, unlit.fg) << "the highlight does not show";
+    EXPECT_NE(lit.bg, unlit.bg) << "the highlight does not show";
+    term.send("\x1b");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(term.output()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypes, ::testing::ValuesIn(terminals()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
