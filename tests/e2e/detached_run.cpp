@@ -66,7 +66,7 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
-detached_result run_detached(const std::string& dir, stream in, stream out) {
+detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare) {
     channel input = make_channel(in, true);
     channel output = make_channel(out, false);
     channel errors = make_channel(stream::pipe, false);
@@ -83,6 +83,7 @@ detached_result run_detached(const std::string& dir, stream in, stream out) {
             _exit(126);
         for (int fd : {input.theirs, input.ours, output.theirs, output.ours, errors.theirs, errors.ours})
             if (fd > STDERR_FILENO) close(fd);
+        if (prepare != nullptr) prepare(dir);
         execve(QRBVIEW_BINARY, argv, envp);
         _exit(127);
     }

@@ -15,6 +15,10 @@ struct detached_result {
     std::string err;
 };
 
-detached_result run_detached(const std::string& dir, stream in, stream out);
+// Runs in the child in dir just before the program starts, to change what
+// it will find there.
+using prepare_fn = void (*)(const std::string& dir);
+
+detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare = nullptr);
 
 }  // namespace e2e

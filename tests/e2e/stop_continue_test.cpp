@@ -8,7 +8,9 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <termios.h>
 
+#include "e2e/art_screen.h"
 #include "e2e/fixture_dir.h"
 #include "e2e/menu_view.h"
 #include "e2e/output_check.h"
@@ -113,6 +115,23 @@ TEST_P(StopAndContinue, SetsTheFullScreenUpAgainAndRepaintsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopAndContinue, ::testing::ValuesIn(stops),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Here the program leads a session of its own, as it does when a terminal
+// emulator or ssh starts it directly, so the kernel will not stop it on
+// Ctrl-Z. It must go on in full screen with raw keys, not in a terminal it
+// has handed back.
+TEST(Leaving, CtrlZThatCannotStopKeepsTheFullScreen) {
+    art_screen art("the picture");
+    ptyterm& term = art.term;
+    ASSERT_TRUE(art.wait_listed());
+    term.send("\x1a");
+    term.send("\r");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(1) == "the picture"; })) << term.dump();
+    EXPECT_TRUE(term.altscreen());
+    EXPECT_EQ(term.settings().c_lflag & (ICANON | ECHO), 0u);
+    term.send("\x1b");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.text(12, 34, 7) == art_name; })) << term.dump();
+}
 
 }  // namespace
 }  // namespace e2e

@@ -40,10 +40,13 @@ void remove_and_open(art_screen& art) {
 
 const way_out ways_out[] = {
     {"EscInTheMenu", false, press<'\x1b'>, 0},
+    {"CtrlCInTheMenu", false, press<'\x03'>, 128 + SIGINT},
     {"CtrlCInAPicture", true, press<'\x03'>, 128 + SIGINT},
     {"CtrlBackslashInTheMenu", false, press<'\x1c'>, 128 + SIGQUIT},
+    {"TerminateInTheMenu", false, send_signal<SIGTERM>, 128 + SIGTERM},
     {"TerminateInAPicture", true, send_signal<SIGTERM>, 128 + SIGTERM},
     {"HangUpSignalInTheMenu", false, send_signal<SIGHUP>, 128 + SIGHUP},
+    {"HangUpSignalInAPicture", true, send_signal<SIGHUP>, 128 + SIGHUP},
     {"FileGoneWhenOpened", false, remove_and_open, 1},
     {"SegmentationFaultInTheMenu", false, send_signal<SIGSEGV>, 128 + SIGSEGV},
     {"SegmentationFaultInAPicture", true, send_signal<SIGSEGV>, 128 + SIGSEGV},
