@@ -26,7 +26,7 @@ private:
     const uint8_t* after_escape(const uint8_t* p, const uint8_t* end);
     const uint8_t* sequence(const uint8_t* p, const uint8_t* end);
 
-    // One action per final letter, then the position fix-up.
+    // One action per final letter, then the position fix-up of a move.
     void perform(uint8_t letter);
     void move_up(uint8_t letter);
     void move_down(uint8_t letter);
