@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ struct menu_run {
     scripted_keys keys;
     filemenu menu;
 
-    menu_run(int names, std::vector<uint8_t> script)
+    // The pictures are the files that can be opened, by name.
+    menu_run(int names, std::vector<uint8_t> script, std::map<std::string, std::string> pictures = {})
         : table(table_of(names)), keys(screen, std::move(script)), menu(table, screen, keys, files) {
+        for (auto& [name, bytes] : pictures) files.add(name, bytes);
         menu.run();
     }
     // What the screen showed when the program waited for its last key, Esc.
@@ -163,37 +166,24 @@ TEST(MenuEnter, ViewsTheHighlightedNameAndComesBack) {
     std::vector<uint8_t> script = repeat(down, 11);  // pos 9, startfile 2: name 11
     script.push_back(key_enter);
     script.push_back('q');  // ends the picture
-    filetable table = table_of(15);
-    textscreen screen;
-    memory_files files;
-    files.add(name_of(11), "PICTURE");
-    scripted_keys keys(screen, script);
-    filemenu menu(table, screen, keys, files);
-    menu.run();
+    menu_run run(15, script, {{name_of(11), "PICTURE"}});
 
-    ASSERT_EQ(files.opened, std::vector<std::string>{name_of(11)});
-    const shown_screen& picture = keys.shown[keys.shown.size() - 2];
+    ASSERT_EQ(run.files.opened, std::vector<std::string>{name_of(11)});
+    const shown_screen& picture = run.keys.shown[run.keys.shown.size() - 2];
     EXPECT_EQ(picture.text(1, 1, 8), "PICTURE ");
-    const shown_screen& back = keys.shown.back();
+    const shown_screen& back = run.last();
     EXPECT_EQ(highlighted_row(back), 9);
     EXPECT_EQ(back.text(first_list_row + 9, list_col, 7), name_of(11));
     EXPECT_EQ(back.char_at(1, 1), MATRIX[0]);
-    EXPECT_EQ(menu.state().pos, 9);
-    EXPECT_EQ(menu.state().startfile, 2);
+    EXPECT_EQ(run.menu.state().pos, 9);
+    EXPECT_EQ(run.menu.state().startfile, 2);
 }
 
 // The viewer reads only the 0 of an extended key; its scan code reaches the
 // menu as a plain key, which does nothing.
 TEST(MenuEnter, ExtendedKeyEndingAPictureLeavesItsCodeToTheMenu) {
-    std::vector<uint8_t> script = {key_enter, key_extended, scan_down, key_extended, scan_down};
-    filetable table = table_of(3);
-    textscreen screen;
-    memory_files files;
-    files.add(name_of(0), "X");
-    scripted_keys keys(screen, script);
-    filemenu menu(table, screen, keys, files);
-    menu.run();
-    EXPECT_EQ(menu.state().pos, 1);
+    menu_run run(3, {key_enter, key_extended, scan_down, key_extended, scan_down}, {{name_of(0), "X"}});
+    EXPECT_EQ(run.menu.state().pos, 1);
 }
 
 TEST(MenuEsc, LeavesAClearedScreen) {
