@@ -34,6 +34,7 @@ void console::handle_events() {
     if (events.quit_signal != 0) terminal::leave(128 + events.quit_signal);
     if (events.resized || events.resumed) {
         renderer_.invalidate();
+        message_shown_ = false;
         check_size();
     }
 }
@@ -42,8 +43,9 @@ void console::present() {
     last_present_ = std::chrono::steady_clock::now();
     frame_.clear();
     if (!fits_) {
-        frame_ = too_small;
-        terminal::write_all(frame_);
+        // Once per resize: it stays on the terminal until the next one.
+        if (!message_shown_) terminal::write_all(too_small);
+        message_shown_ = true;
         return;
     }
     renderer_.render(screen_, frame_);

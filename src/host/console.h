@@ -38,6 +38,7 @@ private:
     keydecoder decoder_;
     std::string frame_;
     bool fits_ = true;  // the terminal has room for 80x25
+    bool message_shown_ = false;  // the too-small message is on the terminal
     std::chrono::steady_clock::time_point last_present_{};
 };
 
