@@ -79,7 +79,7 @@ bool textscreen::outbyte(uint8_t byte) {
 // processor cannot foresee.
 const uint8_t* textscreen::outtext_until(const uint8_t* p, const uint8_t* end, const std::array<bool, 256>& stop) {
     for (;;) {
-        uint8_t* cell = &cells_[offset(cursor_row(), cursor_col())];
+        uint8_t* cell = &cells_[cell_offset(cursor_row(), cursor_col())];
         ptrdiff_t room = window_cols() - col_ + 1;
         const uint8_t* limit = p + std::min(room, end - p);
         const uint8_t* start = p;
@@ -103,7 +103,7 @@ const uint8_t* textscreen::outtext_until(const uint8_t* p, const uint8_t* end, c
 }
 
 void textscreen::store(uint8_t byte) {
-    int at = offset(cursor_row(), cursor_col());
+    int at = cell_offset(cursor_row(), cursor_col());
     cells_[at] = byte;
     cells_[at + 1] = attr_;
 }
@@ -123,11 +123,16 @@ void textscreen::newline() {
 
 void textscreen::scroll_window_up() {
     int width = window_cols() * 2;
-    if (width == screen_cols * 2) {
+    if (width == screen_cols * 2 && window_rows() == screen_rows && defer_scrolling_) {
+        // Row 1 is dropped and becomes the new bottom row.
+        turned_rows_ = static_cast<int16_t>(turned_rows_ + 1 == screen_rows ? 0 : turned_rows_ + 1);
+    } else if (width == screen_cols * 2) {
+        put_rows_in_order();
         // Full-width rows are contiguous: one move for the whole window.
         std::memmove(&cells_[offset(top_, 1)], &cells_[offset(top_ + 1, 1)],
                      static_cast<size_t>(width * (bottom_ - top_)));
     } else {
+        put_rows_in_order();
         for (int row = top_; row < bottom_; ++row)
             std::memmove(&cells_[offset(row, left_)], &cells_[offset(row + 1, left_)], width);
     }
@@ -136,10 +141,17 @@ void textscreen::scroll_window_up() {
 
 void textscreen::blank_row(int row, int from_col, int to_col) {
     uint8_t attr = attr_;
+    uint8_t* cell = &cells_[cell_offset(row, from_col)];
     for (int col = from_col; col <= to_col; ++col) {
-        cells_[offset(row, col)] = ' ';
-        cells_[offset(row, col) + 1] = attr;
+        *cell++ = ' ';
+        *cell++ = attr;
     }
+}
+
+void textscreen::put_rows_in_order() {
+    if (turned_rows_ == 0) return;
+    std::rotate(cells_.begin(), cells_.begin() + offset(turned_rows_ + 1, 1), cells_.end());
+    turned_rows_ = 0;
 }
 
 }  // namespace qrb

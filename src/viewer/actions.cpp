@@ -122,10 +122,30 @@ void ansistate::clear(uint8_t) {
 }
 
 // Up to four parameters, each one or two digits and one separator byte.
-// Those not read stay at 50, a value that changes nothing. The counters
-// work in locals: a byte store to `met` could alias any member, and would
-// make the compiler reload them all the time.
+// Those not read stay at 50, a value that changes nothing.
+//
+// A picture uses a few dozen different colour sequences over and over, so
+// what each does is kept, keyed by its bytes. Only the bytes count when the
+// reading stops within the sequence; one that reads on into what earlier
+// sequences left is worked out each time. When this runs, cr is the
+// sequence's length, final letter included.
 void ansistate::set_colours(uint8_t) {
+    const colour_effect* known = known_colours();
+    colour_effect effect{};
+    if (!known) {
+        effect = read_colours();
+        uint64_t key = colour_key();
+        if (effect.at <= cr && key != 0) colour_slot(key) = {key, effect};
+    }
+    screen_colours colours = apply_colours(known ? *known : effect);
+    screen_._settextcolor(colours.text);
+    screen_._setbkcolor(colours.back);
+}
+
+// The parameters as set_colours reads them from `met`, and what they do
+// together to forg, high, back and blink.
+ansistate::colour_effect ansistate::read_colours() const {
+    colour_effect effect{};
     int8_t values[4] = {50, 50, 50, 50};
     int16_t count = 0;
     int16_t at = 0;
@@ -142,31 +162,22 @@ void ansistate::set_colours(uint8_t) {
         ++at;
         ++count;
     }
-    std::memcpy(num, values, sizeof num);
-    cr = count;
-    cr2 = at;
-    int8_t parts[4] = {forg, high, back, blink};
-    for (int8_t value : values) apply_colour(value, parts);
-    forg = parts[0];
-    high = parts[1];
-    back = parts[2];
-    blink = parts[3];
-    // Bold and blink stay on until a 0; the screen keeps only the low three
-    // bits of the background, so blink never shows.
-    screen_._settextcolor(static_cast<int16_t>(forg + high));
-    screen_._setbkcolor(back + blink);
-}
-
-// parts: forg, high, back and blink.
-void ansistate::apply_colour(int8_t value, int8_t (&parts)[4]) {
-    const colour_rule& rule = colour_rules[static_cast<uint8_t>(value) & 127];
-    for (int i = 0; i < 4; ++i) parts[i] = static_cast<int8_t>((parts[i] & rule.keep[i]) | rule.set[i]);
-}
-
-void ansistate::save_position(uint8_t) {
-    _rccoord at = screen_._gettextposition();
-    sy = at.row;
-    sx = at.col;
+    std::memcpy(effect.values, values, sizeof values);
+    effect.count = count;
+    effect.at = at;
+    // One rule after another: keep, set, keep, set... is one keep and one set.
+    for (int i = 0; i < 4; ++i) {
+        effect.keep[i] = -1;
+        effect.set[i] = 0;
+    }
+    for (int8_t value : values) {
+        const colour_rule& rule = colour_rules[static_cast<uint8_t>(value) & 127];
+        for (int i = 0; i < 4; ++i) {
+            effect.keep[i] = static_cast<int8_t>(effect.keep[i] & rule.keep[i]);
+            effect.set[i] = static_cast<int8_t>((effect.set[i] & rule.keep[i]) | rule.set[i]);
+        }
+    }
+    return effect;
 }
 
 void ansistate::restore_position(uint8_t) { screen_._settextposition(sy, sx); }
