@@ -4,10 +4,11 @@ ASAN      ?= build-asan
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 JOBS      := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX    ?= /usr/local
 
 CONFIGURE = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all run test test-release test-asan bench fuzz clean FORCE
+.PHONY: all run test test-release test-asan bench fuzz install deb clean FORCE
 
 all: $(BUILD)/qrbview
 
@@ -17,6 +18,18 @@ $(BUILD)/qrbview: FORCE
 
 run: $(BUILD)/qrbview
 	cd art && ../$(BUILD)/qrbview
+
+# The program, its manual page and the sample art under PREFIX (DESTDIR
+# in front, for staging).
+install: $(BUILD)/qrbview
+	@cmake --build $(BUILD) --target manpage
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same: $(BUILD)/qrbview_VERSION_ARCH.deb
+deb: $(BUILD)/qrbview
+	@tools/deps.sh deb
+	@cmake --build $(BUILD) --target manpage
+	cd $(BUILD) && cpack -G DEB
 
 # The whole suite twice: as shipped, and under AddressSanitizer with
 # UndefinedBehaviorSanitizer.

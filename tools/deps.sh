@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs when they are missing: with
 # apt-get when run as root, otherwise it prints the install line and stops.
+# When another package manager holds the lock, it waits for it.
 set -euo pipefail
 
 case "${1:-test}" in
-  test)  packages=(cmake g++ libgtest-dev libvterm-dev) ;;
+  test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base) ;;
   bench) packages=(cmake g++ libbenchmark-dev libvterm-dev) ;;
   fuzz)  packages=(cmake clang libclang-rt-dev) ;;
+  deb)   packages=(cmake g++ dpkg-dev file) ;;
   *) echo "deps.sh: unknown target $1" >&2; exit 2 ;;
 esac
 
@@ -16,13 +18,36 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
-else
+if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Install them with:"
   echo "  sudo apt-get install -y ${missing[*]}"
   exit 1
 fi
+
+# apt waits for the dpkg lock itself (DPkg::Lock::Timeout); the package
+# lists' lock it does not wait for, so a run that failed on a lock is tried
+# again, for ten minutes at the most.
+wait_seconds=600
+apt() {
+  local log waited=0 status
+  log=$(mktemp)
+  while :; do
+    status=0
+    apt-get -o DPkg::Lock::Timeout="$wait_seconds" "$@" >"$log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then rm -f "$log"; return 0; fi
+    if grep -q -E 'Could not get lock|Unable to acquire|is held by process' "$log" && [ "$waited" -lt "$wait_seconds" ]; then
+      [ "$waited" -eq 0 ] && echo "Waiting for another package manager to finish..."
+      sleep 5
+      waited=$((waited + 5))
+      continue
+    fi
+    cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+  done
+}
+
+echo "Installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt update -qq
+apt install -y -qq "${missing[@]}"

@@ -1,11 +1,13 @@
 #include "e2e/detached_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,11 +68,14 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
-detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare) {
+detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare,
+                             const std::vector<std::string>& args, const std::string& input_bytes) {
     channel input = make_channel(in, true);
     channel output = make_channel(out, false);
     channel errors = make_channel(stream::pipe, false);
-    char* argv[] = {const_cast<char*>(QRBVIEW_BINARY), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(QRBVIEW_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     char term[] = "TERM=xterm-256color";
     char* envp[] = {term, nullptr};
 
@@ -84,15 +89,31 @@ detached_result run_detached(const std::string& dir, stream in, stream out, prep
         for (int fd : {input.theirs, input.ours, output.theirs, output.ours, errors.theirs, errors.ours})
             if (fd > STDERR_FILENO) close(fd);
         if (prepare != nullptr) prepare(dir);
-        execve(QRBVIEW_BINARY, argv, envp);
+        execve(QRBVIEW_BINARY, argv.data(), envp);
         _exit(127);
     }
     for (int fd : {input.theirs, output.theirs, errors.theirs}) close(fd);
-    if (in == stream::pipe) close(input.ours);  // nothing to type: end of input
+    // The input goes in from a thread of its own, so that a program that
+    // writes much before it reads all cannot stall the two of us.
+    std::thread feeder;
+    if (in == stream::pipe) {
+        signal(SIGPIPE, SIG_IGN);  // a program that stops reading is not our end
+        feeder = std::thread([fd = input.ours, &input_bytes] {
+            size_t done = 0;
+            while (done < input_bytes.size()) {
+                ssize_t n = write(fd, input_bytes.data() + done, input_bytes.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            close(fd);  // the end of the input
+        });
+    }
 
     detached_result result;
     collect(output.ours, errors.ours, result);
     result.status = wait_for(pid);
+    if (feeder.joinable()) feeder.join();
     for (int fd : {output.ours, errors.ours}) close(fd);
     if (in == stream::terminal) close(input.ours);
     return result;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -19,6 +20,9 @@ struct detached_result {
 // it will find there.
 using prepare_fn = void (*)(const std::string& dir);
 
-detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare = nullptr);
+// args follow the program's name; input, when not empty, is written to a
+// piped standard input, which is then closed.
+detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare = nullptr,
+                             const std::vector<std::string>& args = {}, const std::string& input = {});
 
 }  // namespace e2e

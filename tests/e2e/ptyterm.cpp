@@ -66,9 +66,9 @@ int index_of(const VTermColor& colour) {
 
 std::vector<std::string> truecolor_env() { return {"TERM=xterm-256color", "COLORTERM=truecolor"}; }
 
-ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size) {
+ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size, std::vector<std::string> args) {
     set_up_vterm(size);
-    start(dir, env, size);
+    start(dir, env, size, args);
 }
 
 ptyterm::~ptyterm() {
@@ -95,7 +95,8 @@ void ptyterm::set_up_vterm(termsize size) {
 
 // The terminal's settings are read before the program can change them, so
 // that a test can compare what the program leaves behind.
-void ptyterm::start(const std::string& dir, const std::vector<std::string>& env, termsize size) {
+void ptyterm::start(const std::string& dir, const std::vector<std::string>& env, termsize size,
+                    const std::vector<std::string>& args) {
     struct winsize ws {};
     ws.ws_row = static_cast<unsigned short>(size.rows);
     ws.ws_col = static_cast<unsigned short>(size.cols);
@@ -104,20 +105,22 @@ void ptyterm::start(const std::string& dir, const std::vector<std::string>& env,
     tcgetattr(slave_, &initial_settings_);
     set_flag(master_, F_GETFD, F_SETFD, FD_CLOEXEC);
     set_flag(slave_, F_GETFD, F_SETFD, FD_CLOEXEC);
-    spawn(dir, env);
+    spawn(dir, env, args);
     set_flag(master_, F_GETFL, F_SETFL, O_NONBLOCK);
     set_flag(errors_fd_, F_GETFL, F_SETFL, O_NONBLOCK);
 }
 
 // The program gets the terminal as its controlling terminal, standard
 // error on a pipe of its own, and only the environment given.
-void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env) {
+void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env, const std::vector<std::string>& args) {
     int err_pipe[2];
     if (pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
     std::vector<char*> envp;
     for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(QRBVIEW_BINARY), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(QRBVIEW_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
 
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -126,7 +129,7 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env)
         reset_signals();
         if (login_tty(slave_) != 0 || dup2(err_pipe[1], STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
-        execve(QRBVIEW_BINARY, argv, envp.data());
+        execve(QRBVIEW_BINARY, argv.data(), envp.data());
         _exit(127);
     }
     close(err_pipe[1]);

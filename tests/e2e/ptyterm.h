@@ -40,7 +40,9 @@ struct cell {
 
 class ptyterm {
 public:
-    ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {});
+    // The program's arguments follow its name in argv.
+    ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {},
+            std::vector<std::string> args = {});
     ~ptyterm();
     ptyterm(const ptyterm&) = delete;
     ptyterm& operator=(const ptyterm&) = delete;
@@ -93,8 +95,9 @@ public:
     const struct termios& initial_settings() const { return initial_settings_; }
 
 private:
-    void start(const std::string& dir, const std::vector<std::string>& env, termsize size);
-    void spawn(const std::string& dir, const std::vector<std::string>& env);
+    void start(const std::string& dir, const std::vector<std::string>& env, termsize size,
+               const std::vector<std::string>& args);
+    void spawn(const std::string& dir, const std::vector<std::string>& env, const std::vector<std::string>& args);
     void set_up_vterm(termsize size);
     bool pump(int timeout_ms);
     void read_master();

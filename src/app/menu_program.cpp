@@ -1,5 +1,5 @@
-// Program entry: lists the art files of the current directory and runs the
-// menu on the terminal.
+#include "app/menu_program.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +14,14 @@
 #include "menu/filemenu.h"
 #include "screen/textscreen.h"
 
+namespace qrb::app {
 namespace {
 
 constexpr char banner[] = "\nqrbview 1.0 - ANSI art viewer, by the qrbview developers\n";
 
-qrb::filetable files;
-qrb::textscreen screen;
+// Large, and alive until the program ends: kept out of the stack.
+filetable files;
+textscreen screen;
 
 [[noreturn]] void no_files(const char* filetype) {
     if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
@@ -29,25 +31,27 @@ qrb::textscreen screen;
 
 }  // namespace
 
-int main() {
-    qrb::directory dir;
+int run_menu() {
+    directory dir;
     if (!dir.open()) {
         std::fprintf(stderr, "qrbview: cannot read the current directory: %s\n", std::strerror(errno));
         return 1;
     }
     char filetype[13] = "*.qrb";
-    if (!qrb::buildfiles(files, dir, filetype)) no_files(filetype);
+    if (!buildfiles(files, dir, filetype)) no_files(filetype);
 
-    if (!qrb::terminal::available()) {
+    if (!terminal::available()) {
         std::fputs("qrbview: needs a terminal\n", stderr);
         return 1;
     }
-    qrb::console con(screen, qrb::pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM")));
+    console con(screen, pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM")));
     con.start();
-    qrb::hostfiles art(dir, con);
-    qrb::filemenu menu(files, screen, con, art);
+    hostfiles art(dir, con);
+    filemenu menu(files, screen, con, art);
     menu.run();
-    qrb::terminal::restore();
+    terminal::restore();
     std::fputs(banner, stdout);
     return 0;
 }
+
+}  // namespace qrb::app

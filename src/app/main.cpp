@@ -1,0 +1,21 @@
+// Program entry: reads the command line and runs what it asks for.
+#include <cstdio>
+
+#include "app/menu_program.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+    qrb::app::options opts;
+    qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts);
+    if (!parsed.run) {
+        if (!parsed.message.empty()) std::fprintf(stderr, "%s\n", parsed.message.c_str());
+        else if (opts.help) std::fputs(qrb::app::usage_text().c_str(), stdout);
+        else std::printf("%s\n", qrb::app::version_text().c_str());
+        return parsed.status;
+    }
+    if (!opts.files.empty()) {
+        std::fprintf(stderr, "qrbview: named files are not supported yet; see 'qrbview --help'\n");
+        return 2;
+    }
+    return qrb::app::run_menu();
+}

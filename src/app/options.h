@@ -1,0 +1,34 @@
+// The command line: one table of options, each with its help text, from
+// which both the getopt_long parse and the --help text are made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qrb::app {
+
+struct options {
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> files;  // named art files, "-" for standard input
+};
+
+// What parsing decided: run the program, or stop at once with a status.
+struct parse_result {
+    bool run = true;
+    int status = 0;       // when !run: 0 for --help/--version, 2 for a usage error
+    std::string message;  // for a usage error: the one line for standard error
+};
+
+// Parses argv in the usual GNU form: short options, --name=value and
+// --name value, "--" ending the options. Resets getopt's state first, so it
+// can be called more than once.
+parse_result parse_options(int argc, char** argv, options& out);
+
+// The --help text, made from the option table.
+std::string usage_text();
+
+// "qrbview X.Y.Z"
+std::string version_text();
+
+}  // namespace qrb::app
