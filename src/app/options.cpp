@@ -111,9 +111,15 @@ std::string usage_text() {
             else left += std::string("=") + entry.arg;
         }
         constexpr size_t help_column = 24;
-        if (left.size() + 2 > help_column) left += "\n" + std::string(help_column, ' ');
-        else left.resize(help_column, ' ');
-        text += left + entry.help + "\n";
+        if (left.size() + 2 > help_column) {
+            left += '\n';
+            left.append(help_column, ' ');
+        } else {
+            left.resize(help_column, ' ');
+        }
+        text += left;
+        text += entry.help;
+        text += '\n';
     }
     text +=
         "\n"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -108,21 +108,24 @@ TEST(Options, HelpAndManualPageNameTheSameOptions) {
     std::string options_section = man.substr(man.find(".SH OPTIONS"));
     options_section = options_section.substr(0, options_section.find(".SH", 4));
 
-    auto names = [](const std::string& from, const std::regex& pattern) {
+    // The option names of a text: the words after "--" (written "\-\-"
+    // in the page's source).
+    auto names = [](std::string text, const std::string& dashes) {
         std::set<std::string> found;
-        for (std::sregex_iterator it(from.begin(), from.end(), pattern), end; it != end; ++it)
-            found.insert((*it)[1]);
+        for (size_t at = text.find(dashes); at != std::string::npos; at = text.find(dashes, at + 1)) {
+            size_t from = at + dashes.size(), to = from;
+            while (to < text.size() && (std::islower(static_cast<unsigned char>(text[to])) || text[to] == '-' ||
+                                        (text[to] == '\\' && to + 1 < text.size() && text[to + 1] == '-')))
+                ++to;
+            std::string name;
+            for (size_t i = from; i < to; ++i)
+                if (text[i] != '\\') name += text[i];
+            if (!name.empty() && name[0] != '-') found.insert(name);
+        }
         return found;
     };
-    std::set<std::string> in_help = names(qrb::app::usage_text(), std::regex("--([a-z][a-z-]*)"));
-    std::set<std::string> in_man = names(options_section, std::regex(R"(\\-\\-([a-z][a-z\\-]*))"));
-    std::set<std::string> man_names;
-    for (std::string name : in_man) {
-        std::string plain;
-        for (size_t i = 0; i < name.size(); ++i)
-            if (!(name[i] == '\\' && i + 1 < name.size() && name[i + 1] == '-')) plain += name[i];
-        man_names.insert(plain);
-    }
+    std::set<std::string> in_help = names(qrb::app::usage_text(), "--");
+    std::set<std::string> man_names = names(options_section, "\\-\\-");
     EXPECT_EQ(in_help, man_names);
 }
 
