@@ -1,5 +1,7 @@
 #include "host/renderer.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -13,6 +15,25 @@ constexpr std::string_view sync_begin = "\x1b[?2026h";
 constexpr std::string_view sync_end = "\x1b[?2026l";
 constexpr std::string_view reset_and_clear = "\x1b[0m\x1b[2J";
 
+bool contains(const char* text, const char* word) {
+    return text != nullptr && std::strstr(text, word) != nullptr;
+}
+
+constexpr int cube_levels[6] = {0, 95, 135, 175, 215, 255};
+
+int cube_level(int v) {
+    if (v < 48) return 0;
+    if (v < 115) return 1;
+    return (v - 35) / 40;
+}
+
+int distance(rgb a, int r, int g, int b) {
+    int dr = a.r - r, dg = a.g - g, db = a.b - b;
+    return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
 void append_number(int n, std::string& out) {
     char digits[12];
     int count = 0;
@@ -22,19 +43,6 @@ void append_number(int n, std::string& out) {
     } while (n > 0);
     while (count > 0) out += digits[--count];
 }
-
-bool contains(const char* text, const char* word) {
-    return text != nullptr && std::strstr(text, word) != nullptr;
-}
-
-int cube_level(int v) {
-    // The cube's levels are 0, 95, 135, 175, 215 and 255.
-    if (v < 48) return 0;
-    if (v < 115) return 1;
-    return (v - 35) / 40;
-}
-
-}  // namespace
 
 colourmode pick_colourmode(const char* term, const char* colorterm) {
     if (colorterm != nullptr &&
@@ -49,33 +57,173 @@ int cube_index(int colour) {
     return 16 + 36 * cube_level(c.r) + 6 * cube_level(c.g) + cube_level(c.b);
 }
 
-void renderer::render(const textscreen& screen, std::string& out) {
-    size_t frame_start = out.size();
-    out += sync_begin;
-    if (!valid_) {
-        out += reset_and_clear;
-        attr_ = -1;
-        row_ = -1;
-    }
-    const auto& cells = screen.cells();
-    for (int row = 1; row <= screen_rows; ++row) {
-        for (int col = 1; col <= screen_cols; ++col) {
-            int at = 2 * (screen_cols * (row - 1) + (col - 1));
-            if (valid_ && cells[at] == shown_[at] && cells[at + 1] == shown_[at + 1]) continue;
-            move_to(row, col, out);
-            set_attribute(cells[at + 1], out);
-            out += cp437_utf8(cells[at]);
-            // At the last column the cursor stays put: auto-wrap is off.
-            col_ = col < screen_cols ? col + 1 : -1;
+// The nearer of the cube's entry and the grey ramp's (232-255: 8, 18, ...
+// 238).
+int nearest_256(rgb c) {
+    int r = cube_level(c.r), g = cube_level(c.g), b = cube_level(c.b);
+    int cube = 16 + 36 * r + 6 * g + b;
+    int cube_distance = distance(c, cube_levels[r], cube_levels[g], cube_levels[b]);
+    int mean = (c.r + c.g + c.b) / 3;
+    int step = std::clamp((mean - 8 + 5) / 10, 0, 23);
+    int grey = 8 + 10 * step;
+    return distance(c, grey, grey, grey) < cube_distance ? 232 + step : cube;
+}
+
+int nearest_pc(rgb c) {
+    int best = 0, best_distance = 1 << 30;
+    for (int i = 0; i < 16; ++i) {
+        rgb p = palette_rgb(i);
+        int d = distance(c, p.r, p.g, p.b);
+        if (d < best_distance) {
+            best = i;
+            best_distance = d;
         }
     }
-    shown_ = cells;
+    return best;
+}
+
+void frame_of(const textscreen& screen, frame& out) {
+    if (out.rows != screen_rows || out.cols != screen_cols) out.resize(screen_rows, screen_cols);
+    const auto& cells = screen.cells();
+    for (size_t i = 0; i < out.cells.size(); ++i) {
+        cell& c = out.cells[i];
+        c.ch = cells[2 * i];
+        c.attr = cells[2 * i + 1];
+    }
+    out.cursor_row = screen.cursor_row();
+    out.cursor_col = screen.cursor_col();
+    out.cursor_visible = true;
+    out.ice = false;
+}
+
+style style_of(const cell& c, bool ice) {
+    style s;
+    bool high = (c.attr & 0x80) != 0;
+    s.blink = high && !ice;
+    if (c.direct & cell::direct_fg) {
+        s.fg = -1;
+        s.fg_rgb = c.fg_rgb;
+    } else {
+        s.fg = c.attr & 15;
+    }
+    if (c.direct & cell::direct_bg) {
+        s.bg = -1;
+        s.bg_rgb = c.bg_rgb;
+    } else {
+        s.bg = ((c.attr >> 4) & 7) | (high && ice ? 8 : 0);
+    }
+    return s;
+}
+
+void append_colour(colourmode mode, int ground, int index, rgb value, std::string& out) {
+    switch (mode) {
+    case colourmode::truecolor: {
+        rgb c = index >= 0 ? palette_rgb(index) : value;
+        append_number(ground, out);
+        out += "8;2;";
+        append_number(c.r, out);
+        out += ';';
+        append_number(c.g, out);
+        out += ';';
+        append_number(c.b, out);
+        break;
+    }
+    case colourmode::cube256:
+        append_number(ground, out);
+        out += "8;5;";
+        append_number(index >= 0 ? cube_index(index) : nearest_256(value), out);
+        break;
+    case colourmode::ansi16: {
+        int colour = index >= 0 ? index : nearest_pc(value);
+        // Bright colours through 90-97 and 100-107, never through bold.
+        int base = colour >= 8 ? ground * 10 + 60 : ground * 10;
+        append_number(base + pc_to_ansi(colour & 7), out);
+        break;
+    }
+    }
+}
+
+void renderer::scroll(int top, int bottom, int n) {
+    scroll_top_ = top;
+    scroll_bottom_ = bottom;
+    scroll_by_ = n;
+}
+
+void renderer::render(const textscreen& screen, std::string& out) {
+    frame_of(screen, screen_frame_);
+    render(screen_frame_, out);
+}
+
+void renderer::render(const frame& f, std::string& out) {
+    size_t frame_start = out.size();
+    out += sync_begin;
+    if (valid_ && (f.rows != rows_ || f.cols != cols_ || f.ice != shown_ice_)) valid_ = false;
+    if (!valid_) {
+        out += reset_and_clear;
+        style_known_ = false;
+        row_ = -1;
+        rows_ = f.rows;
+        cols_ = f.cols;
+        shown_ice_ = f.ice;
+        shown_.assign(f.cells.size(), cell{});
+        row_known_.assign(static_cast<size_t>(f.rows), false);
+    } else if (scroll_by_ != 0) {
+        emit_scroll(out);
+    }
+    scroll_by_ = 0;
+    if (f.cursor_visible != cursor_visible_) {
+        out += f.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+        cursor_visible_ = f.cursor_visible;
+    }
+    for (int row = 1; row <= f.rows; ++row) {
+        bool known = row_known_[static_cast<size_t>(row - 1)];
+        const cell* cells = &f.cells[static_cast<size_t>(row - 1) * static_cast<size_t>(f.cols)];
+        cell* shown = &shown_[static_cast<size_t>(row - 1) * static_cast<size_t>(f.cols)];
+        for (int col = 1; col <= f.cols; ++col) {
+            const cell& c = cells[col - 1];
+            if (known && c == shown[col - 1]) continue;
+            move_to(row, col, out);
+            set_style(style_of(c, f.ice), out);
+            out += cp437_utf8(c.ch);
+            // At the last column the cursor stays put: auto-wrap is off.
+            col_ = col < f.cols ? col + 1 : -1;
+            shown[col - 1] = c;
+        }
+        row_known_[static_cast<size_t>(row - 1)] = true;
+    }
     valid_ = true;
-    move_to(screen.cursor_row(), screen.cursor_col(), out);
+    if (f.cursor_visible) move_to(f.cursor_row, f.cursor_col, out);
     if (out.size() == frame_start + sync_begin.size())
         out.resize(frame_start);  // nothing to show
     else
         out += sync_end;
+}
+
+// The scrolled rows move in shown_ as on the terminal; the rows that come
+// in are blank there and written in full.
+void renderer::emit_scroll(std::string& out) {
+    int top = std::max(scroll_top_, 1), bottom = std::min(scroll_bottom_, rows_);
+    int n = std::abs(scroll_by_);
+    if (bottom - top + 1 <= n) return;  // everything comes in anew
+    out += "\x1b[0m\x1b[";
+    append_number(top, out);
+    out += ';';
+    append_number(bottom, out);
+    out += 'r';
+    out += "\x1b[";
+    append_number(n, out);
+    out += scroll_by_ > 0 ? 'S' : 'T';
+    out += "\x1b[r";
+    style_known_ = false;
+    row_ = col_ = -1;  // setting the region homes the cursor
+    auto row_at = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * cols_); };
+    if (scroll_by_ > 0) {
+        std::move(row_at(top + n), row_at(bottom + 1), row_at(top));
+        for (int row = bottom - n + 1; row <= bottom; ++row) row_known_[static_cast<size_t>(row - 1)] = false;
+    } else {
+        std::move_backward(row_at(top), row_at(bottom - n + 1), row_at(bottom + 1));
+        for (int row = top; row < top + n; ++row) row_known_[static_cast<size_t>(row - 1)] = false;
+    }
 }
 
 // Absolute positions only, and a fresh one at the start of every row, so
@@ -92,62 +240,33 @@ void renderer::move_to(int row, int col, std::string& out) {
     col_ = col;
 }
 
-void renderer::set_attribute(uint8_t attr, std::string& out) {
-    if (attr == attr_) return;
-    int fg = attr & 15, bg = (attr >> 4) & 7;
-    bool blink = (attr & 0x80) != 0;
-    bool known = attr_ >= 0;
+void renderer::set_style(const style& s, std::string& out) {
+    if (style_known_ && s == style_) return;
+    bool known = style_known_;
     out += "\x1b[";
     size_t start = out.size();
     auto separate = [&] {
         if (out.size() > start) out += ';';
     };
     if (!known) out += '0';
-    if (blink && (!known || !(attr_ & 0x80))) {
+    if (s.blink && (!known || !style_.blink)) {
         separate();
         out += '5';
-    } else if (!blink && known && (attr_ & 0x80)) {
+    } else if (!s.blink && known && style_.blink) {
         separate();
         out += "25";
     }
-    if (!known || fg != (attr_ & 15)) {
+    if (!known || s.fg != style_.fg || s.fg_rgb != style_.fg_rgb) {
         separate();
-        append_colour(3, fg, out);
+        append_colour(mode_, 3, s.fg, s.fg_rgb, out);
     }
-    if (!known || bg != ((attr_ >> 4) & 7)) {
+    if (!known || s.bg != style_.bg || s.bg_rgb != style_.bg_rgb) {
         separate();
-        append_colour(4, bg, out);
+        append_colour(mode_, 4, s.bg, s.bg_rgb, out);
     }
     out += 'm';
-    attr_ = attr;
-}
-
-// ground 3 is the foreground, 4 the background.
-void renderer::append_colour(int ground, int colour, std::string& out) const {
-    switch (mode_) {
-    case colourmode::truecolor: {
-        rgb c = palette_rgb(colour);
-        append_number(ground, out);
-        out += "8;2;";
-        append_number(c.r, out);
-        out += ';';
-        append_number(c.g, out);
-        out += ';';
-        append_number(c.b, out);
-        break;
-    }
-    case colourmode::cube256:
-        append_number(ground, out);
-        out += "8;5;";
-        append_number(cube_index(colour), out);
-        break;
-    case colourmode::ansi16: {
-        // Bright foregrounds through 90-97, never through bold.
-        int base = colour >= 8 ? ground * 10 + 60 : ground * 10;
-        append_number(base + pc_to_ansi(colour & 7), out);
-        break;
-    }
-    }
+    style_ = s;
+    style_known_ = true;
 }
 
 }  // namespace qrb

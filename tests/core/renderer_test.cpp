@@ -129,5 +129,101 @@ TEST(Renderer, CubeEntriesForThePalette) {
     for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(cube_index(colour), expected[colour]) << colour;
 }
 
+// Frames of any size, as the pager presents them.
+qrb::frame blank_frame(int rows, int cols) {
+    qrb::frame f;
+    f.resize(rows, cols);
+    f.cursor_visible = false;
+    return f;
+}
+
+std::string present(renderer& r, const qrb::frame& f) {
+    std::string out;
+    r.render(f, out);
+    return out;
+}
+
+TEST(Renderer, DirectColoursInEachMode) {
+    const struct {
+        colourmode mode;
+        std::string sgr;
+    } cases[] = {
+        {colourmode::truecolor, "38;2;1;2;250;48;2;250;128;0m"},
+        {colourmode::cube256, "38;5;21;48;5;208m"},
+        {colourmode::ansi16, "34;43m"},  // nearest of the PC palette: blue on brown
+    };
+    for (const auto& c : cases) {
+        renderer r(c.mode);
+        qrb::frame f = blank_frame(2, 3);
+        present(r, f);
+        cell& x = f.at(0, 1);
+        x.ch = 'X';
+        x.direct = cell::direct_fg | cell::direct_bg;
+        x.fg_rgb = {1, 2, 250};
+        x.bg_rgb = {250, 128, 0};
+        std::string out = present(r, f);
+        EXPECT_NE(out.find("\x1b[" + c.sgr + "X"), std::string::npos) << out;
+    }
+}
+
+TEST(Renderer, NearestColoursOfThe256AndThePc) {
+    EXPECT_EQ(nearest_256({0, 0, 0}), 16);
+    EXPECT_EQ(nearest_256({255, 255, 255}), 231);
+    EXPECT_EQ(nearest_256({128, 128, 128}), 244);  // the grey ramp is nearer than the cube
+    EXPECT_EQ(nearest_256({255, 0, 0}), 196);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(nearest_pc(palette_rgb(i)), i);
+}
+
+// With iCE colours the blink bit is a bright background, never blinking.
+TEST(Renderer, IceBitIsABrightBackground) {
+    renderer r(colourmode::ansi16);
+    qrb::frame f = blank_frame(1, 2);
+    f.ice = true;
+    present(r, f);
+    f.at(0, 0) = {'I', 0x80 | 0x10 | 14, 0, {}, {}};
+    std::string out = present(r, f);
+    EXPECT_NE(out.find("\x1b[93;104mI"), std::string::npos) << out;
+    EXPECT_EQ(out.find("5;"), std::string::npos) << out;
+}
+
+TEST(Renderer, HiddenCursorIsSaidOnceAndNotMoved) {
+    renderer r(colourmode::truecolor);
+    qrb::frame f = blank_frame(3, 4);
+    std::string first = present(r, f);
+    EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+    f.cursor_row = 2;
+    EXPECT_EQ(present(r, f), "");
+    f.cursor_visible = true;
+    EXPECT_EQ(present(r, f), "\x1b[?2026h\x1b[?25h\x1b[2;1H\x1b[?2026l");
+}
+
+TEST(Renderer, OtherSizeRepaintsAll) {
+    renderer r(colourmode::truecolor);
+    present(r, blank_frame(3, 4));
+    std::string out = present(r, blank_frame(4, 4));
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+}
+
+// A one-row scroll: the terminal moves the rows itself and only the row
+// that comes in is written, its glyphs and its colours.
+TEST(Renderer, ScrollWritesOnlyTheRowThatComesIn) {
+    const int rows = 6, cols = 10;
+    auto page = [&](int first) {
+        qrb::frame f = blank_frame(rows, cols);
+        for (int r = 0; r < rows - 1; ++r)
+            for (int c = 0; c < cols; ++c) f.at(r, c) = {static_cast<uint8_t>('A' + (first + r) % 26), 0x1f, 0, {}, {}};
+        for (int c = 0; c < cols; ++c) f.at(rows - 1, c) = {'=', 0x70, 0, {}, {}};  // a status line stays
+        return f;
+    };
+    renderer r(colourmode::ansi16);
+    present(r, page(0));
+    r.scroll(1, rows - 1, 1);
+    std::string down = present(r, page(1));
+    EXPECT_EQ(down, "\x1b[?2026h\x1b[0m\x1b[1;5r\x1b[1S\x1b[r\x1b[5;1H\x1b[0;97;44mFFFFFFFFFF\x1b[?2026l");
+    r.scroll(1, rows - 1, -1);
+    std::string up = present(r, page(0));
+    EXPECT_EQ(up, "\x1b[?2026h\x1b[0m\x1b[1;5r\x1b[1T\x1b[r\x1b[1;1H\x1b[0;97;44mAAAAAAAAAA\x1b[?2026l");
+}
+
 }  // namespace
 }  // namespace qrb
