@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glyphtext.h"
+#include "screen/cp437.h"
 #include "screen/cp437.h"
 
 namespace {

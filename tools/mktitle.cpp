@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "glyphtext.h"
+#include "screen/cp437.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 namespace qrb {
 namespace {
 
-constexpr uint8_t scan_home = 71, scan_end = 79, scan_pgup = 73, scan_pgdn = 81;
-constexpr uint8_t scan_ins = 82, scan_del = 83, scan_f1 = 59, scan_f6 = 64;
+constexpr uint8_t scan_f6 = 64;
 
 // Final letters shared by CSI and SS3 forms: arrows, Home, End, F1-F4.
 uint8_t letter_scan(uint8_t letter) {

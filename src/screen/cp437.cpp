@@ -87,4 +87,50 @@ int cp437_from_codepoint(char32_t cp) {
     return -1;
 }
 
+namespace {
+
+// Calls code(c) for each character of the text, with -1 for one that no
+// code shows or that is not whole UTF-8; stops when code returns false.
+template <typename F>
+void each_code(std::string_view utf8, F code) {
+    for (size_t i = 0; i < utf8.size();) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        int extra = lead < 0x80 ? 0 : lead < 0xC0 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : -1;
+        bool whole = extra >= 0 && i + static_cast<size_t>(extra) < utf8.size();
+        for (int k = 1; whole && k <= extra; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+        if (!whole) {
+            if (!code(-1)) return;
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<size_t>(extra) + 1;
+        if (!code(cp < 0x20 || cp == 0x7F ? -1 : cp437_from_codepoint(cp))) return;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> codes_from_utf8(std::string_view utf8) {
+    std::vector<uint8_t> codes;
+    bool ok = true;
+    each_code(utf8, [&](int code) {
+        if (code < 0) return ok = false;
+        codes.push_back(static_cast<uint8_t>(code));
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return codes;
+}
+
+std::string cp437_from_utf8_lossy(std::string_view utf8) {
+    std::string codes;
+    each_code(utf8, [&](int code) {
+        codes += code < 0 ? '?' : static_cast<char>(code);
+        return true;
+    });
+    return codes;
+}
+
 }  // namespace qrb

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qrb {
 
@@ -17,5 +20,15 @@ std::string_view cp437_utf8(uint8_t code);
 // The character code whose glyph is the code point, or -1 when no glyph of
 // the code page looks like it. U+0020 gives 32.
 int cp437_from_codepoint(char32_t cp);
+
+// UTF-8 text to the codes whose glyphs show it: nothing when the text is
+// cut-off UTF-8 or holds a character that no code of the page shows. A
+// space is code 32.
+std::optional<std::vector<uint8_t>> codes_from_utf8(std::string_view utf8);
+
+// The same for text that must be shown whatever it holds, such as a file
+// name: a character no code shows, a control character and a byte that is
+// not UTF-8 all become '?'.
+std::string cp437_from_utf8_lossy(std::string_view utf8);
 
 }  // namespace qrb

@@ -13,6 +13,13 @@ inline constexpr uint8_t scan_up = 72;
 inline constexpr uint8_t scan_down = 80;
 inline constexpr uint8_t scan_left = 75;
 inline constexpr uint8_t scan_right = 77;
+inline constexpr uint8_t scan_home = 71;
+inline constexpr uint8_t scan_end = 79;
+inline constexpr uint8_t scan_pgup = 73;
+inline constexpr uint8_t scan_pgdn = 81;
+inline constexpr uint8_t scan_ins = 82;
+inline constexpr uint8_t scan_del = 83;
+inline constexpr uint8_t scan_f1 = 59;
 
 class keyboard {
 public:
