@@ -160,7 +160,7 @@ void renderer::render(const frame& f, std::string& out) {
     if (valid_ && (f.rows != rows_ || f.cols != cols_ || f.ice != shown_ice_)) valid_ = false;
     if (!valid_) {
         out += reset_and_clear;
-        style_known_ = false;
+        pen_.forget();
         row_ = -1;
         rows_ = f.rows;
         cols_ = f.cols;
@@ -183,7 +183,7 @@ void renderer::render(const frame& f, std::string& out) {
             const cell& c = cells[col - 1];
             if (known && c == shown[col - 1]) continue;
             move_to(row, col, out);
-            set_style(style_of(c, f.ice), out);
+            pen_.set(style_of(c, f.ice), out);
             out += cp437_utf8(c.ch);
             // At the last column the cursor stays put: auto-wrap is off.
             col_ = col < f.cols ? col + 1 : -1;
@@ -214,7 +214,7 @@ void renderer::emit_scroll(std::string& out) {
     append_number(n, out);
     out += scroll_by_ > 0 ? 'S' : 'T';
     out += "\x1b[r";
-    style_known_ = false;
+    pen_.forget();
     row_ = col_ = -1;  // setting the region homes the cursor
     auto row_at = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * cols_); };
     if (scroll_by_ > 0) {
@@ -240,33 +240,33 @@ void renderer::move_to(int row, int col, std::string& out) {
     col_ = col;
 }
 
-void renderer::set_style(const style& s, std::string& out) {
-    if (style_known_ && s == style_) return;
-    bool known = style_known_;
+void sgr_pen::set(const style& s, std::string& out) {
+    if (known_ && s == current_) return;
+    bool known = known_;
     out += "\x1b[";
     size_t start = out.size();
     auto separate = [&] {
         if (out.size() > start) out += ';';
     };
     if (!known) out += '0';
-    if (s.blink && (!known || !style_.blink)) {
+    if (s.blink && (!known || !current_.blink)) {
         separate();
         out += '5';
-    } else if (!s.blink && known && style_.blink) {
+    } else if (!s.blink && known && current_.blink) {
         separate();
         out += "25";
     }
-    if (!known || s.fg != style_.fg || s.fg_rgb != style_.fg_rgb) {
+    if (!known || s.fg != current_.fg || s.fg_rgb != current_.fg_rgb) {
         separate();
         append_colour(mode_, 3, s.fg, s.fg_rgb, out);
     }
-    if (!known || s.bg != style_.bg || s.bg_rgb != style_.bg_rgb) {
+    if (!known || s.bg != current_.bg || s.bg_rgb != current_.bg_rgb) {
         separate();
         append_colour(mode_, 4, s.bg, s.bg_rgb, out);
     }
     out += 'm';
-    style_ = s;
-    style_known_ = true;
+    current_ = s;
+    known_ = true;
 }
 
 }  // namespace qrb

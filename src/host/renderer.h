@@ -48,9 +48,26 @@ void append_colour(colourmode mode, int ground, int index, rgb value, std::strin
 
 void append_number(int n, std::string& out);
 
+// The colours a terminal is writing in, and the SGR sequence that takes it
+// from them to a cell's: only the parts that change, and in full ("0;...")
+// when they are not known.
+class sgr_pen {
+public:
+    explicit sgr_pen(colourmode mode) : mode_(mode) {}
+    void set(const style& s, std::string& out);
+    // After a reset or anything else that leaves the colours unknown.
+    void forget() { known_ = false; }
+    bool known() const { return known_; }
+
+private:
+    colourmode mode_;
+    bool known_ = false;
+    style current_;
+};
+
 class renderer {
 public:
-    explicit renderer(colourmode mode) : mode_(mode) {}
+    explicit renderer(colourmode mode) : pen_(mode) {}
 
     // The terminal's contents are unknown (set-up, resume, resize): the next
     // frame clears it and writes every cell.
@@ -70,17 +87,14 @@ public:
 private:
     void emit_scroll(std::string& out);
     void move_to(int row, int col, std::string& out);
-    void set_style(const style& s, std::string& out);
 
-    colourmode mode_;
+    sgr_pen pen_;
     std::vector<cell> shown_;
     std::vector<bool> row_known_;  // false for a row that came in by a scroll
     int rows_ = 0, cols_ = 0;
     bool shown_ice_ = false;
     bool valid_ = false;
     bool cursor_visible_ = true;  // as the terminal was set up
-    bool style_known_ = false;
-    style style_;                 // the terminal's colours, when known
     int row_ = -1, col_ = -1;     // the terminal's cursor, -1 unknown
     int scroll_top_ = 0, scroll_bottom_ = 0, scroll_by_ = 0;
     frame screen_frame_;          // for render(textscreen)

@@ -1,0 +1,96 @@
+// The art scene's reading of an ANSI file, onto a canvas that grows
+// downward: ECMA-48 syntax, the cursor, colour and erase sequences that
+// art editors write, PabloDraw's 24-bit colours, and the line wrap of the
+// scene's renderers. No I/O; bytes come in pieces of any size.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "canvas/canvas.h"
+#include "screen/cell.h"
+
+namespace qrb {
+
+class ansi_interpreter {
+public:
+    // ice: the blink bit is shown as a bright background (from the SAUCE
+    // record or the command line); it decides how inverse and bright
+    // backgrounds are kept in the cells.
+    explicit ansi_interpreter(canvas& art, bool ice = false) : art_(art), ice_(ice) { update_pen(); }
+
+    // Runs the bytes through. A sequence may be split across calls. After
+    // a Ctrl-Z the rest is ignored: the picture has ended.
+    void feed(std::span<const uint8_t> bytes);
+
+    bool ended() const { return ended_; }
+    // iCE colours as they stand now: the constructor's, or those of the
+    // last ESC[?33h (on) or ESC[?33l (off).
+    bool ice() const { return ice_; }
+
+    // The cursor, from 0; the column may be one past the last while a
+    // wrap is pending.
+    int row() const { return row_; }
+    int col() const { return col_; }
+
+    // The longest run of parameter and intermediate bytes a sequence may
+    // have; past it the sequence is dropped without being performed.
+    static constexpr int max_sequence = 64;
+    static constexpr int max_params = 16;
+
+    // The longest tune of ANSI music skipped.
+    static constexpr int max_tune = 1024;
+    // How far past the last column a tab and the glyphs after it count.
+    static constexpr int max_col = 1 << 20;
+
+    enum class state : uint8_t { ground, escape, escape_intermediate, csi, csi_ignore, music, count };
+
+private:
+    const uint8_t* ground(const uint8_t* p, const uint8_t* end);
+    void step(uint8_t byte);
+    void start_params();
+    void count_length();
+    void print(uint8_t byte);
+    void take_pending_wrap();
+    void line_feed();
+    void tab();
+    void csi_dispatch(uint8_t final);
+    void set_position();
+    void erase_display(int how);
+    void erase_line(int how);
+    void erase_cells(int row, int from, int to);
+    void set_mode(bool on);
+    void select_graphic_rendition();
+    void extended_colour(int& i, bool foreground);
+    void pablodraw_colour();
+    void update_pen();
+    int param(int i, int otherwise) const {
+        return i < nparams_ && params_[i] >= 0 ? params_[i] : otherwise;
+    }
+    void clamp_row();
+
+    canvas& art_;
+    state state_ = state::ground;
+    int row_ = 0, col_ = 0;
+    int saved_row_ = 0, saved_col_ = 0;
+    bool wrap_ = true;
+    bool ended_ = false;
+    bool ice_;
+
+    // The sequence being read: parameters (-1 where one was left empty),
+    // a private marker, the last intermediate byte, and its length so far.
+    int params_[max_params] = {};
+    int nparams_ = 0;
+    uint8_t private_ = 0;
+    uint8_t intermediate_ = 0;
+    int length_ = 0;
+
+    // What SGR and PabloDraw's sequences set.
+    int fg_ = 7, bg_ = 0;  // PC colour indexes, 0-15
+    bool bold_ = false, blink_ = false, invert_ = false;
+    bool fg_direct_ = false, bg_direct_ = false;
+    rgb fg_rgb_{}, bg_rgb_{};
+    cell pen_;  // the cell a glyph is written with, but for its code
+};
+
+}  // namespace qrb
