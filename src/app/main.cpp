@@ -1,8 +1,10 @@
 // Program entry: reads the command line and runs what it asks for.
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/menu_program.h"
 #include "app/options.h"
+#include "app/print_program.h"
 
 int main(int argc, char** argv) {
     qrb::app::options opts;
@@ -13,9 +15,8 @@ int main(int argc, char** argv) {
         else std::printf("%s\n", qrb::app::version_text().c_str());
         return parsed.status;
     }
-    if (!opts.files.empty()) {
-        std::fprintf(stderr, "qrbview: named files are not supported yet; see 'qrbview --help'\n");
-        return 2;
-    }
-    return qrb::app::run_menu();
+    if (opts.files.empty()) return qrb::app::run_menu();
+    if (opts.print || !isatty(STDOUT_FILENO)) return qrb::app::run_print(opts);
+    std::fprintf(stderr, "qrbview: the pager is not built yet; use --print\n");
+    return 2;
 }

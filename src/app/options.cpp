@@ -2,11 +2,16 @@
 
 #include <array>
 #include <getopt.h>
+#include <optional>
+#include <string_view>
 
 namespace qrb::app {
 namespace {
 
+enum class id { help, version, print, color, rows, ice, no_ice };
+
 struct option_entry {
+    id what;
     const char* name;
     int has_arg;     // no_argument, required_argument or optional_argument
     char short_name; // 0 for a long option only
@@ -18,8 +23,17 @@ struct option_entry {
 constexpr int long_only = 256;
 
 constexpr option_entry option_table[] = {
-    {"help", no_argument, 'h', nullptr, "show this help and leave"},
-    {"version", no_argument, 'V', nullptr, "print the version and leave"},
+    {id::print, "print", no_argument, 'p', nullptr,
+     "write each FILE to standard output as lines of text with colours, as when standard output is not a "
+     "terminal"},
+    {id::color, "color", required_argument, 0, "WHEN",
+     "colours for --print: auto (from COLORTERM and TERM, none when NO_COLOR is set), truecolor, 256, 16 "
+     "or never"},
+    {id::rows, "rows", required_argument, 'n', "N", "--print stops after N rows (for preview panes)"},
+    {id::ice, "ice", no_argument, 0, nullptr, "the blink bit gives bright backgrounds (iCE colours)"},
+    {id::no_ice, "no-ice", no_argument, 0, nullptr, "the blink bit blinks, whatever the file says"},
+    {id::help, "help", no_argument, 'h', nullptr, "show this help and leave"},
+    {id::version, "version", no_argument, 'V', nullptr, "print the version and leave"},
 };
 constexpr size_t option_count = std::size(option_table);
 
@@ -44,6 +58,25 @@ std::array<option, option_count + 1> long_options() {
     for (size_t i = 0; i < option_count; ++i)
         longs[i] = {option_table[i].name, option_table[i].has_arg, nullptr, code_of(i)};
     return longs;
+}
+
+std::optional<size_t> index_of(int code) {
+    for (size_t i = 0; i < option_count; ++i)
+        if (code_of(i) == code) return i;
+    return std::nullopt;
+}
+
+// A whole decimal number from low to high, nothing else.
+std::optional<long> number_in(const char* text, long low, long high) {
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    long value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return std::nullopt;
+        value = value * 10 + (*p - '0');
+        if (value > high) return std::nullopt;
+    }
+    if (value < low) return std::nullopt;
+    return value;
 }
 
 parse_result usage_error(const std::string& what) {
@@ -81,10 +114,33 @@ parse_result parse_options(int argc, char** argv, options& out) {
         int code = getopt_long(argc, argv, shorts.c_str(), longs.data(), &index);
         if (code == -1) break;
         if (code == '?' || code == ':') return option_error(argc, argv, code);
-        switch (code) {
-        case 'h': out.help = true; break;
-        case 'V': out.version = true; break;
-        default: return usage_error("unknown option '" + last_word(argc, argv) + "'");
+        std::optional<size_t> at = index_of(code);
+        if (!at) return usage_error("unknown option '" + last_word(argc, argv) + "'");
+        const option_entry& entry = option_table[*at];
+        std::string value = optarg != nullptr ? optarg : "";
+        auto bad_value = [&](const char* expected) {
+            return usage_error("invalid value '" + value + "' for --" + entry.name + " (" + expected + ")");
+        };
+        switch (entry.what) {
+        case id::help: out.help = true; break;
+        case id::version: out.version = true; break;
+        case id::print: out.print = true; break;
+        case id::color:
+            if (value == "auto") out.colour = colour_choice::automatic;
+            else if (value == "truecolor" || value == "24bit") out.colour = colour_choice::truecolor;
+            else if (value == "256") out.colour = colour_choice::cube256;
+            else if (value == "16") out.colour = colour_choice::ansi16;
+            else if (value == "never" || value == "none") out.colour = colour_choice::never;
+            else return bad_value("auto, truecolor, 256, 16 or never");
+            break;
+        case id::rows: {
+            std::optional<long> n = number_in(optarg, 1, 1000000);
+            if (!n) return bad_value("a number of rows from 1 to 1000000");
+            out.rows = static_cast<int>(*n);
+            break;
+        }
+        case id::ice: out.ice = true; break;
+        case id::no_ice: out.ice = false; break;
         }
     }
     for (int i = optind; i < argc; ++i) out.files.emplace_back(argv[i]);
@@ -94,12 +150,17 @@ parse_result parse_options(int argc, char** argv, options& out) {
 
 std::string usage_text() {
     std::string text =
-        "Usage: qrbview [OPTION]...\n"
+        "Usage: qrbview [OPTION]... [FILE]...\n"
         "A full-screen viewer for ANSI art in the terminal.\n"
         "\n"
-        "With no argument, lists the *.qrb files of the current directory in a\n"
-        "menu over the title picture: the arrows choose, Enter shows the file,\n"
-        "any key comes back, Esc leaves.\n"
+        "With no FILE, lists the *.qrb files of the current directory in a menu\n"
+        "over the title picture: the arrows choose, Enter shows the file, any key\n"
+        "comes back, Esc leaves.\n"
+        "\n"
+        "Each FILE (- for standard input) is shown whole in a pager, as the art\n"
+        "scene draws it: Up/Down j/k a row, PgUp/PgDn b/Space a page, Home/End g/G,\n"
+        "h/l pan, n/p the next and previous file, i the SAUCE record, q or Esc\n"
+        "leaves. When standard output is not a terminal, the files are printed.\n"
         "\n"
         "Options:\n";
     for (const option_entry& entry : option_table) {
@@ -110,7 +171,7 @@ std::string usage_text() {
             if (entry.has_arg == optional_argument) left += std::string("[=") + entry.arg + "]";
             else left += std::string("=") + entry.arg;
         }
-        constexpr size_t help_column = 24;
+        constexpr size_t help_column = 24, line_width = 79;
         if (left.size() + 2 > help_column) {
             left += '\n';
             left.append(help_column, ' ');
@@ -118,7 +179,24 @@ std::string usage_text() {
             left.resize(help_column, ' ');
         }
         text += left;
-        text += entry.help;
+        // The help, in words that fit the line, lined up at help_column.
+        std::string_view help = entry.help;
+        size_t column = help_column;
+        while (!help.empty()) {
+            size_t word_end = help.find(' ');
+            std::string_view word = help.substr(0, word_end);
+            if (column > help_column && column + 1 + word.size() > line_width) {
+                text += '\n';
+                text.append(help_column, ' ');
+                column = help_column;
+            } else if (column > help_column) {
+                text += ' ';
+                ++column;
+            }
+            text += word;
+            column += word.size();
+            help = word_end == std::string_view::npos ? std::string_view() : help.substr(word_end + 1);
+        }
         text += '\n';
     }
     text +=

@@ -2,15 +2,23 @@
 // which both the getopt_long parse and the --help text are made.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qrb::app {
 
+enum class colour_choice { automatic, truecolor, cube256, ansi16, never };
+
 struct options {
     bool help = false;
     bool version = false;
     std::vector<std::string> files;  // named art files, "-" for standard input
+
+    bool print = false;  // to standard output as lines, not in the pager
+    colour_choice colour = colour_choice::automatic;
+    int rows = 0;               // --print stops after this many rows; 0 for all
+    std::optional<bool> ice;    // --ice or --no-ice over the file's own choice
 };
 
 // What parsing decided: run the program, or stop at once with a status.

@@ -1,0 +1,84 @@
+#include "app/print_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
+
+#include "app/art_loader.h"
+#include "host/printer.h"
+
+namespace qrb::app {
+namespace {
+
+constexpr size_t flush_size = 64 * 1024;
+
+// A reader that has gone away (a preview closed, `| head`) ends the
+// program as it would end cat: by SIGPIPE.
+void write_out(std::string& out) {
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) std::exit(1);
+        done += static_cast<size_t>(n);
+    }
+    out.clear();
+}
+
+void wait_readable(int fd) {
+    struct pollfd in = {fd, POLLIN, 0};
+    poll(&in, 1, -1);
+}
+
+}  // namespace
+
+std::optional<colourmode> print_colours(colour_choice choice, const char* term, const char* colorterm,
+                                        const char* no_color) {
+    switch (choice) {
+    case colour_choice::truecolor: return colourmode::truecolor;
+    case colour_choice::cube256: return colourmode::cube256;
+    case colour_choice::ansi16: return colourmode::ansi16;
+    case colour_choice::never: return std::nullopt;
+    case colour_choice::automatic: break;
+    }
+    if (no_color != nullptr && *no_color != '\0') return std::nullopt;
+    return pick_colourmode(term, colorterm);
+}
+
+int run_print(const options& opts) {
+    signal(SIGPIPE, SIG_DFL);
+    print_style how;
+    how.colours = print_colours(opts.colour, std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+    int status = 0;
+    std::string out;
+    for (const std::string& name : opts.files) {
+        std::string error;
+        std::unique_ptr<named_file> file = named_file::open(name, error);
+        if (!file) {
+            write_out(out);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        art_loader loader(std::move(file), opts.ice, opts.rows);
+        for (art_loader::progress p = loader.step(); p != art_loader::progress::done; p = loader.step())
+            if (p == art_loader::progress::waiting) wait_readable(loader.fd());
+        how.ice = loader.ice();
+        const canvas& art = loader.art();
+        int rows = opts.rows > 0 ? std::min(opts.rows, art.rows()) : art.rows();
+        // A few rows at a time, so that a tall picture never waits whole.
+        for (int r = 0; r < rows;) {
+            int next = r;
+            while (next < rows && out.size() < flush_size) print_rows(art, next, next + 1, how, out), ++next;
+            write_out(out);
+            r = next;
+        }
+    }
+    write_out(out);
+    return status;
+}
+
+}  // namespace qrb::app
