@@ -69,15 +69,17 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare,
-                             const std::vector<std::string>& args, const std::string& input_bytes) {
+                             const std::vector<std::string>& args, const std::string& input_bytes,
+                             const std::vector<std::string>& env) {
     channel input = make_channel(in, true);
     channel output = make_channel(out, false);
     channel errors = make_channel(stream::pipe, false);
     std::vector<char*> argv = {const_cast<char*>(QRBVIEW_BINARY)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    char term[] = "TERM=xterm-256color";
-    char* envp[] = {term, nullptr};
+    std::vector<char*> envp;
+    for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
 
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
@@ -89,7 +91,7 @@ detached_result run_detached(const std::string& dir, stream in, stream out, prep
         for (int fd : {input.theirs, input.ours, output.theirs, output.ours, errors.theirs, errors.ours})
             if (fd > STDERR_FILENO) close(fd);
         if (prepare != nullptr) prepare(dir);
-        execve(QRBVIEW_BINARY, argv.data(), envp);
+        execve(QRBVIEW_BINARY, argv.data(), envp.data());
         _exit(127);
     }
     for (int fd : {input.theirs, output.theirs, errors.theirs}) close(fd);

@@ -22,7 +22,10 @@ using prepare_fn = void (*)(const std::string& dir);
 
 // args follow the program's name; input, when not empty, is written to a
 // piped standard input, which is then closed.
+// env replaces the environment, which is otherwise TERM=xterm-256color
+// alone.
 detached_result run_detached(const std::string& dir, stream in, stream out, prepare_fn prepare = nullptr,
-                             const std::vector<std::string>& args = {}, const std::string& input = {});
+                             const std::vector<std::string>& args = {}, const std::string& input = {},
+                             const std::vector<std::string>& env = {"TERM=xterm-256color"});
 
 }  // namespace e2e

@@ -1,0 +1,191 @@
+// Named files through a pipe: lines of glyphs with colours, as a file
+// manager's preview pane or `| less -R` gets them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/sauce_record.h"
+#include "e2e/detached_run.h"
+#include "e2e/fixture_dir.h"
+#include "e2e/output_check.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl = out.find('\n'); nl != std::string::npos; nl = out.find('\n', start)) {
+        lines.push_back(out.substr(start, nl - start));
+        start = nl + 1;
+    }
+    EXPECT_EQ(start, out.size()) << "the output ends inside a line";
+    return lines;
+}
+
+// Only SGR sequences: nothing that moves the cursor or sets a mode.
+std::vector<std::string> non_sgr(const std::string& out) {
+    std::vector<std::string> found;
+    for (size_t at = out.find('\x1b'); at != std::string::npos; at = out.find('\x1b', at + 1)) {
+        size_t i = at + 1;
+        bool ok = i < out.size() && out[i] == '[';
+        for (++i; ok && i < out.size() && (std::isdigit(static_cast<unsigned char>(out[i])) || out[i] == ';');) ++i;
+        if (!ok || i >= out.size() || out[i] != 'm') found.push_back(out.substr(at, 12));
+    }
+    return found;
+}
+
+std::string strip_sgr(const std::string& line) {
+    std::string plain;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b') {
+            while (i < line.size() && line[i] != 'm') ++i;
+            continue;
+        }
+        plain += line[i];
+    }
+    return plain;
+}
+
+detached_result print(const fixture_dir& dir, std::vector<std::string> args, std::vector<std::string> env = {
+                          "TERM=xterm-256color", "COLORTERM=truecolor"}, const std::string& input = {}) {
+    return run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, args, input, env);
+}
+
+TEST(Print, LinesOfGlyphsWithColoursReset) {
+    fixture_dir dir;
+    dir.write("a.ans", "\x1b[1;31mRed\x1b[0m plain   \r\n\x1b[44mblue  \x1b[0m\r\n\xdb\xb0");
+    detached_result r = print(dir, {"a.ans"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(strip_sgr(lines[0]), "Red plain");  // blanks on black cut
+    EXPECT_EQ(strip_sgr(lines[1]), "blue  ");    // blanks on blue kept
+    EXPECT_EQ(strip_sgr(lines[2]), "\u2588\u2591");
+    EXPECT_NE(lines[0].find("\x1b[0;38;2;255;85;85;48;2;0;0;0mRed"), std::string::npos) << lines[0];
+    for (const std::string& line : lines) EXPECT_TRUE(line.ends_with("\x1b[0m")) << line;
+    EXPECT_EQ(non_sgr(r.out), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(r.out), std::vector<std::string>{});
+}
+
+struct colour_case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    const char* red;  // how bright red is written, or null for no colours
+};
+
+void PrintTo(const colour_case& c, std::ostream* os) { *os << c.name; }
+
+const colour_case colour_cases[] = {
+    {"AutoTruecolor", {}, {"TERM=xterm", "COLORTERM=truecolor"}, "38;2;255;85;85"},
+    {"Auto256", {}, {"TERM=xterm-256color"}, "38;5;203"},
+    {"Auto16", {}, {"TERM=xterm"}, "91"},
+    {"NoColorWins", {}, {"TERM=xterm", "COLORTERM=truecolor", "NO_COLOR=1"}, nullptr},
+    {"EmptyNoColorIsNotSet", {}, {"TERM=xterm", "NO_COLOR="}, "91"},
+    {"Never", {"--color=never"}, {"TERM=xterm-256color"}, nullptr},
+    {"ForcedOverNoColor", {"--color=256"}, {"NO_COLOR=1"}, "38;5;203"},
+    {"ForcedTruecolor", {"--color", "truecolor"}, {}, "38;2;255;85;85"},
+    {"Forced16", {"--color=16"}, {"COLORTERM=truecolor"}, "91"},
+};
+
+class PrintColours : public ::testing::TestWithParam<colour_case> {};
+
+TEST_P(PrintColours, FollowTheChoice) {
+    const colour_case& c = GetParam();
+    fixture_dir dir;
+    dir.write("a.ans", "\x1b[1;31mR");
+    std::vector<std::string> args = c.args;
+    args.push_back("a.ans");
+    detached_result r = print(dir, args, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.red == nullptr) {
+        EXPECT_EQ(r.out, "R\n");
+    } else {
+        EXPECT_NE(r.out.find(std::string(";") + c.red), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Print, PrintColours, ::testing::ValuesIn(colour_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A tall picture stops at --rows, the way a preview pane asks.
+TEST(Print, RowsStopsEarly) {
+    fixture_dir dir;
+    std::string tall;
+    for (int i = 0; i < 500; ++i) tall += "row " + std::to_string(i) + "\r\n";
+    dir.write("tall.ans", tall);
+    detached_result r = print(dir, {"--color=never", "--rows", "3", "tall.ans"});
+    EXPECT_EQ(r.out, "row 0\nrow 1\nrow 2\n");
+    detached_result all = print(dir, {"--color=never", "tall.ans"});
+    EXPECT_EQ(lines_of(all.out).size(), 500u);
+}
+
+// The whole picture as the scene draws it: rows past the 25th, the SAUCE
+// record left out and its width used.
+TEST(Print, SauceSetsTheWidthAndIsNotDrawn) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.title = "Narrow";
+    f.tinfo[0] = 10;
+    f.comments = {"a comment"};
+    dir.write("narrow.ans", std::string(25, 'x') + fixture::sauce_bytes(f));
+    detached_result r = print(dir, {"--color=never", "narrow.ans"});
+    EXPECT_EQ(r.out, "xxxxxxxxxx\nxxxxxxxxxx\nxxxxx\n");
+}
+
+TEST(Print, StandardInputAndFilesInTurn) {
+    fixture_dir dir;
+    dir.write("b.ans", "from a file");
+    fixture::sauce_fields f;
+    f.tinfo[0] = 4;
+    f.eof_mark = false;  // the art runs right into the record
+    detached_result r = print(dir, {"--color=never", "-", "b.ans"}, {}, "abcdef" + fixture::sauce_bytes(f));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "abcd\nef\nfrom a file\n");
+}
+
+// Not one byte of the file reaches the output but as a glyph.
+TEST(Print, HostileBytesBecomeGlyphs) {
+    fixture_dir dir;
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != 0x1a) bytes += static_cast<char>(b);
+    bytes += "\x1b]0;title\x07\x1b[?1049h\x1bP+q\x1b\\\x9b" "31m\x1b[6n\x1b[c";
+    dir.write("hostile.ans", bytes);
+    detached_result r = print(dir, {"hostile.ans"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(non_sgr(r.out), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(r.out), std::vector<std::string>{});
+}
+
+TEST(Print, FilesThatCannotBeShownAreNamedAndTheRestPrinted) {
+    fixture_dir dir;
+    dir.write("good.ans", "good");
+    dir.make_subdir("folder");
+    mkfifo((dir.path() + "/pipe").c_str(), 0600);
+    detached_result r = print(dir, {"--color=never", "missing.ans", "folder", "pipe", "bad\x1b[2Jname", "good.ans"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "good\n");
+    EXPECT_EQ(r.err,
+              "qrbview: cannot open missing.ans: No such file or directory\n"
+              "qrbview: folder is not a regular file\n"
+              "qrbview: pipe is not a regular file\n"
+              "qrbview: cannot open bad?[2Jname: No such file or directory\n");
+}
+
+TEST(Print, BadValuesAreUsageErrors) {
+    fixture_dir dir;
+    for (std::vector<std::string> args : {std::vector<std::string>{"--rows=0", "a"}, {"--rows", "x", "a"},
+                                          {"--color=pink", "a"}, {"--rows"}}) {
+        detached_result r = print(dir, args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("qrbview: ") && r.err.ends_with("; see 'qrbview --help'\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace e2e
