@@ -1,5 +1,6 @@
 #include "host/terminal.h"
 
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
@@ -27,8 +28,11 @@ constexpr char restore_sequence[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h\x1b[
 struct termios saved;
 volatile sig_atomic_t active = 0;  // the terminal is set up
 volatile sig_atomic_t quit_signal = 0;
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t resumed = 0;
+// Set by the handlers, taken by the main loop with an exchange, so that a
+// signal that comes while they are being taken is kept for the next time.
+std::atomic<bool> resized{false};
+std::atomic<bool> resumed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handlers need a lock-free flag");
 volatile sig_atomic_t continues = 0;  // SIGCONTs seen
 int wake_pipe[2] = {-1, -1};
 
@@ -82,7 +86,7 @@ void on_quit(int sig) {
 }
 
 void on_resize(int) {
-    resized = 1;
+    resized = true;
     wake();
 }
 
@@ -92,7 +96,7 @@ void on_continue(int) {
     int saved_errno = errno;
     continues = continues + 1;
     if (active) enter_full_screen();
-    resumed = 1;
+    resumed = true;
     wake();
     errno = saved_errno;
 }
@@ -237,10 +241,8 @@ bool size(int& rows, int& cols) {
 terminal_events take_events() {
     terminal_events events;
     events.quit_signal = quit_signal;
-    events.resized = resized != 0;
-    events.resumed = resumed != 0;
-    resized = 0;
-    resumed = 0;
+    events.resized = resized.exchange(false);
+    events.resumed = resumed.exchange(false);
     return events;
 }
 

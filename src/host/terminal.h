@@ -38,7 +38,8 @@ void write_all(std::string_view bytes);
 // The terminal's size in rows and columns; false when it cannot be told.
 bool size(int& rows, int& cols);
 
-// Events that signals raised since the last call, then cleared.
+// Events that signals raised since the last call. Each is read and cleared
+// in one step, so that one arriving meanwhile waits for the next call.
 terminal_events take_events();
 
 // A descriptor that becomes readable when a signal wants the loop's
