@@ -31,7 +31,6 @@ void console::check_size() {
 
 void console::handle_events() {
     terminal_events events = terminal::take_events();
-    if (events.quit_signal != 0) terminal::leave(128 + events.quit_signal);
     if (events.resized || events.resumed) {
         renderer_.invalidate();
         message_shown_ = false;

@@ -6,13 +6,12 @@
 
 namespace qrb {
 
-// What a signal asked the main loop to do. Handlers only set these flags
-// and wake the loop; a stop (Ctrl-Z) and a fatal signal are handled in the
-// handler itself with async-signal-safe calls.
+// What a signal asked the main loop to do. These handlers only set flags
+// and wake the loop; the signals that stop or end the program are handled
+// in their handlers, with async-signal-safe calls only.
 struct terminal_events {
-    int quit_signal = 0;     // SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived
-    bool resized = false;    // SIGWINCH
-    bool resumed = false;    // SIGCONT: the terminal was set up again
+    bool resized = false;  // SIGWINCH
+    bool resumed = false;  // SIGCONT: the terminal was set up again
 };
 
 namespace terminal {
@@ -24,11 +23,12 @@ bool available();
 // terminal up for full-screen drawing.
 void setup();
 
-// Puts the terminal back as setup found it. Safe to call more than once.
+// Puts the terminal back as setup found it, even when it has stopped
+// reading: what it has not taken of the output is dropped, and the restore
+// is given a bounded time. Safe to call more than once.
 void restore();
 
-// Restores the terminal and ends the process with the status; for a quit
-// signal, ends it by that signal so the shell sees why.
+// Restores the terminal and ends the process with the status.
 [[noreturn]] void leave(int status);
 
 // Writes all of the bytes. A terminal that has gone away (EIO, EPIPE, a

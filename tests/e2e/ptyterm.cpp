@@ -167,6 +167,13 @@ void ptyterm::write_as_another_program(std::string_view bytes) {
     }
 }
 
+void ptyterm::write_after_exit(std::string_view bytes) {
+    if (!exited_ || !drained_) throw std::runtime_error("the program has not ended, or its output is not read");
+    write_as_another_program(bytes);
+    drained_ = false;
+    drain_after_exit();
+}
+
 void ptyterm::set_settings(const struct termios& settings) { tcsetattr(slave_, TCSANOW, &settings); }
 
 void ptyterm::hang_up() {
@@ -225,6 +232,7 @@ void ptyterm::read_master() {
         size_t at = held_.find(drained_marker);
         if (at != std::string::npos) {
             feed(std::string_view(held_).substr(0, at));
+            held_.erase(0, at + drained_marker.size());
             draining_ = false;
             drained_ = true;
         }

@@ -56,6 +56,9 @@ public:
     // program's own, and it may change the terminal's settings.
     void write_as_another_program(std::string_view bytes);
     void set_settings(const struct termios& settings);
+    // Once the program has ended and all it wrote is read: the shell's next
+    // bytes, such as its prompt, written and read back onto the screen.
+    void write_after_exit(std::string_view bytes);
     // Closes the master side, as when the terminal emulator or the network
     // link behind it goes away. The screen keeps what it showed.
     void hang_up();
