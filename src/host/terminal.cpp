@@ -35,9 +35,23 @@ constexpr char restore_sequence[] = "\x18 \x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h
 // terminal that does not take them.
 constexpr int mode_write_wait_ms = 1000;
 
-// The signals whose default action ends the program. Each is caught so
-// that the terminal goes back first; then the program ends by it.
-const int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+// The signals whose default action ends the program, with a core dump or
+// without; the real-time signals, whose numbers are known only at run
+// time, are added to them there. Each is caught so that the terminal goes
+// back first; then the program ends by it.
+const int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
 struct termios saved;
 volatile sig_atomic_t active = 0;  // between setup and restore
@@ -189,16 +203,21 @@ void install_handlers() {
     }
     sigemptyset(&ending_set);
     for (int sig : ending_signals) sigaddset(&ending_set, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&ending_set, sig);
     handled_set = ending_set;
     for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&handled_set, sig);
 
-    for (int sig : ending_signals) handle(sig, on_ending, handled_set);
+    // A signal that the parent had the program ignore stays ignored.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction now {};
+        if (sigismember(&ending_set, sig) == 1 && sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN)
+            handle(sig, on_ending, handled_set);
+    }
     sigset_t none;
     sigemptyset(&none);
     handle(SIGWINCH, on_resize, none);
     handle(SIGTSTP, on_stop, ending_set);
     handle(SIGCONT, on_continue, ending_set);
-    signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ void restore();
 // Restores the terminal and ends the process with the status.
 [[noreturn]] void leave(int status);
 
-// Writes all of the bytes. A terminal that has gone away (EIO, EPIPE, a
-// hang-up) ends the program quietly with status 1.
+// Writes all of the bytes. A terminal that has gone away (EIO, a hang-up)
+// ends the program quietly with status 1.
 void write_all(std::string_view bytes);
 
 // The terminal's size in rows and columns; false when it cannot be told.

@@ -30,7 +30,7 @@ void discard_replies(const char*, size_t, void*) {}
 // Whatever the test runner ignores or blocks, the program starts with the
 // defaults, as from a shell.
 void reset_signals() {
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) signal(sig, SIG_DFL);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);  // SIGKILL and SIGSTOP just fail
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -66,7 +66,8 @@ int index_of(const VTermColor& colour) {
 
 std::vector<std::string> truecolor_env() { return {"TERM=xterm-256color", "COLORTERM=truecolor"}; }
 
-ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size) {
+ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size, std::vector<int> ignored)
+    : ignored_(std::move(ignored)) {
     set_up_vterm(size);
     start(dir, env, size);
 }
@@ -124,6 +125,7 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env)
     if (pid_ == 0) {
         // Plain system calls only, from here to exec.
         reset_signals();
+        for (int sig : ignored_) signal(sig, SIG_IGN);
         if (login_tty(slave_) != 0 || dup2(err_pipe[1], STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
         execve(QRBVIEW_BINARY, argv, envp.data());

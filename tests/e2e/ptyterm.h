@@ -40,7 +40,10 @@ struct cell {
 
 class ptyterm {
 public:
-    ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {});
+    // The program starts with the signals in `ignored` ignored, as nohup or
+    // a shell's trap '' leaves them, and every other one at its default.
+    ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {},
+            std::vector<int> ignored = {});
     ~ptyterm();
     ptyterm(const ptyterm&) = delete;
     ptyterm& operator=(const ptyterm&) = delete;
@@ -109,6 +112,7 @@ private:
     static int on_termprop(VTermProp prop, VTermValue* value, void* self);
     static int on_bell(void* self);
 
+    std::vector<int> ignored_;
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;
