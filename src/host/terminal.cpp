@@ -224,10 +224,28 @@ void install_handlers() {
 
 bool available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+bool cursor_addressable(const char* term) {
+    if (term == nullptr) return false;
+    std::string_view name = term;
+    return !name.empty() && name != "unknown" && name != "dumb" && !name.starts_with("dumb-");
+}
+
 // The settings change with TCSAFLUSH, so that keys typed before the start
 // are not taken as keys for the menu; that waits for earlier output to
 // drain, and a signal that ends the program meanwhile still restores.
 void setup() {
+    const char* term = std::getenv("TERM");
+    if (!cursor_addressable(term)) {
+        // The name as far as it is printable, so that it cannot drive the terminal.
+        int printable = 0;
+        while (term != nullptr && term[printable] >= ' ' && term[printable] <= '~') ++printable;
+        if (printable == 0)
+            std::fputs("qrbview: TERM does not name the terminal; qrbview needs one that can move its cursor\n", stderr);
+        else
+            std::fprintf(stderr, "qrbview: TERM=%.*s cannot move its cursor; qrbview needs a terminal that can\n",
+                         printable, term);
+        std::exit(1);
+    }
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
         std::fputs("qrbview: needs a terminal\n", stderr);
         std::exit(1);

@@ -19,8 +19,17 @@ namespace terminal {
 // True when standard input and standard output are both terminals.
 bool available();
 
+// Whether a terminal of this name (TERM) can move its cursor. Not "dumb"
+// and the names made from it ("dumb-emacs-ansi"), nor "unknown", which is
+// what a system sets when it does not know the terminal; nor an empty or
+// missing name, which tells nothing of what the terminal can do and comes
+// from an environment emptied of settings. Every other name is taken to be
+// a terminal that can.
+bool cursor_addressable(const char* term);
+
 // Saves the terminal's settings, installs the signal handlers and sets the
-// terminal up for full-screen drawing.
+// terminal up for full-screen drawing. A terminal that cannot move its
+// cursor gets a line on standard error instead, and the status is 1.
 void setup();
 
 // Puts the terminal back as setup found it, even when it has stopped

@@ -1,7 +1,10 @@
-// Whatever terminal TERM and COLORTERM name, or none at all, the menu
-// shows with its highlight and Esc hands the terminal back. The colours
-// differ from terminal to terminal, so the glyphs are what is compared.
+// Whatever TERM and COLORTERM name, among the terminals that can move their
+// cursor, the menu shows with its highlight and Esc hands the terminal back.
+// The colours differ from terminal to terminal, so the glyphs are what is
+// compared. The other terminals are turned away before anything reaches them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "e2e/fixture_dir.h"
 #include "e2e/menu_view.h"
@@ -26,15 +29,14 @@ void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<terminal_case> terminals() {
     const std::pair<const char*, const char*> terms[] = {
-        {"Dumb", "dumb"},        {"Linux", "linux"},
-        {"Screen", "screen"},    {"Tmux256", "tmux-256color"},
-        {"Xterm256", "xterm-256color"}, {"NoTerm", nullptr},
+        {"Linux", "linux"},     {"Screen", "screen"},         {"Tmux256", "tmux-256color"},
+        {"Vt100", "vt100"},     {"Xterm256", "xterm-256color"},
     };
     std::vector<terminal_case> cases;
     for (auto [name, term] : terms) {
         for (bool truecolor : {false, true}) {
             terminal_case c{std::string(name) + (truecolor ? "WithTrueColor" : ""), {}};
-            if (term != nullptr) c.env.push_back(std::string("TERM=") + term);
+            c.env.push_back(std::string("TERM=") + term);
             if (truecolor) c.env.push_back("COLORTERM=truecolor");
             cases.push_back(c);
         }
@@ -81,6 +83,40 @@ TEST_P(TerminalTypes, ShowTheMenuAndGetItBackOnEsc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypes, ::testing::ValuesIn(terminals()),
+                         [](const auto& info) { return info.param.name; });
+
+// A terminal that cannot move its cursor, by its name, or one that TERM
+// does not name, is told so on standard error and nothing reaches it: not
+// the full screen, not a change to its settings.
+std::vector<terminal_case> unaddressable_terminals() {
+    const std::pair<const char*, const char*> terms[] = {
+        {"Dumb", "dumb"}, {"DumbEmacsAnsi", "dumb-emacs-ansi"}, {"Unknown", "unknown"}, {"Empty", ""}, {"NoTerm", nullptr},
+    };
+    std::vector<terminal_case> cases;
+    for (auto [name, term] : terms) {
+        terminal_case c{name, {"COLORTERM=truecolor"}};
+        if (term != nullptr) c.env.push_back(std::string("TERM=") + term);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+class CannotMoveTheCursor : public ::testing::TestWithParam<terminal_case> {};
+
+TEST_P(CannotMoveTheCursor, GetsOneLineOnStandardErrorAndNothingElse) {
+    fixture_dir dir;
+    for (const std::string& name : names) dir.write(name, "picture of " + name);
+    ptyterm term(dir.path(), GetParam().env);
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_EQ(term.output(), "");
+    EXPECT_TRUE(term.errors().starts_with("qrbview: ")) << term.errors();
+    EXPECT_NE(term.errors().find("cursor"), std::string::npos) << term.errors();
+    EXPECT_EQ(std::count(term.errors().begin(), term.errors().end(), '\n'), 1) << term.errors();
+    EXPECT_TRUE(term.errors().ends_with("\n"));
+    EXPECT_EQ(term.settings().c_lflag, term.initial_settings().c_lflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CannotMoveTheCursor, ::testing::ValuesIn(unaddressable_terminals()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
