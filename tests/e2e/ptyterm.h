@@ -66,6 +66,10 @@ public:
     // link behind it goes away. The screen keeps what it showed.
     void hang_up();
 
+    // Reads everything written to the terminal so far, by the program or
+    // another, so that output() and the screen have it all. False when the
+    // deadline passes first.
+    bool read_to_marker();
     // Reads the program's output until ready() holds. False when the
     // deadline passes or the program ends first.
     bool wait_for(const std::function<bool()>& ready);
@@ -118,6 +122,7 @@ private:
     bool exited_ = false;
     int master_ = -1;
     int slave_ = -1;   // kept open so the terminal outlives the program
+    int marker_fd_ = -1;
     int errors_fd_ = -1;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
@@ -126,10 +131,10 @@ private:
 
     std::string output_;
     std::string errors_;
-    std::string held_;   // read while draining, not yet fed
+    std::string held_;   // read while awaiting the marker, not yet fed
     std::string unfed_;  // the start of a UTF-8 sequence, not yet fed
-    bool draining_ = false;
-    bool drained_ = false;
+    bool awaiting_marker_ = false;
+    bool drained_ = false;  // the program has ended and all it wrote is read
     bool altscreen_ = false;
     bool cursor_visible_ = true;
     std::string title_;
