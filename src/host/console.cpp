@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,7 +10,39 @@ namespace qrb {
 namespace {
 
 constexpr int escape_wait_ms = 30;  // after ESC: the rest of a key's sequence
-constexpr std::string_view too_small = "\x1b[0m\x1b[H\x1b[2Jqrbview needs an 80x25 terminal";
+
+// The words of text in lines of at most `width` columns, since auto-wrap is
+// off; a word longer than a line is cut by the terminal.
+void append_wrapped(std::string_view text, int width, std::string& out) {
+    size_t col = 0;
+    while (!text.empty()) {
+        size_t space = text.find(' ');
+        std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (col > 0 && col + 1 + word.size() > static_cast<size_t>(width)) {
+            out += "\r\n";
+            col = 0;
+        } else if (col > 0) {
+            out += ' ';
+            ++col;
+        }
+        out += word;
+        col += word.size();
+    }
+}
+
+// What a terminal too small for the screen shows instead: the size needed,
+// the size it has, and the way out.
+std::string too_small_message(int rows, int cols) {
+    char sizes[96];
+    std::snprintf(sizes, sizeof sizes, "qrbview needs an %dx%d terminal; this one is %dx%d.", screen_cols,
+                  screen_rows, cols, rows);
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    append_wrapped(sizes, cols, out);
+    out += "\r\n";
+    append_wrapped("Resize it, or press Esc to leave.", cols, out);
+    return out;
+}
 
 }  // namespace
 
@@ -42,8 +75,7 @@ void console::start() {
 }
 
 void console::check_size() {
-    int rows = 0, cols = 0;
-    bool fits = !port_.size(rows, cols) || (rows >= screen_rows && cols >= screen_cols);
+    bool fits = !port_.size(rows_, cols_) || (rows_ >= screen_rows && cols_ >= screen_cols);
     if (fits != fits_ || !fits) renderer_.invalidate();
     fits_ = fits;
 }
@@ -62,7 +94,7 @@ void console::present() {
     frame_.clear();
     if (!fits_) {
         // Once per resize: it stays on the terminal until the next one.
-        if (!message_shown_) port_.write(too_small);
+        if (!message_shown_) port_.write(too_small_message(rows_, cols_));
         message_shown_ = true;
         return;
     }

@@ -86,6 +86,7 @@ private:
     keydecoder decoder_;
     std::string frame_;
     bool fits_ = true;  // the terminal has room for 80x25
+    int rows_ = 0, cols_ = 0;  // the terminal's size, when it can be told
     bool message_shown_ = false;  // the too-small message is on the terminal
     terminal_port::clock::time_point frame_clock_{};  // the draw's start, or its last frame
 };
