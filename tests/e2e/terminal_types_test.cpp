@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "e2e/fixture_dir.h"
 #include "e2e/menu_view.h"
@@ -65,12 +66,23 @@ bool shows_menu_glyphs(const ptyterm& term) {
     return true;
 }
 
-class TerminalTypes : public ::testing::TestWithParam<terminal_case> {};
+// The art directory, and the program started in it on the case's terminal.
+class OnTerminal : public ::testing::TestWithParam<terminal_case> {
+protected:
+    ptyterm& started() {
+        for (const std::string& name : names) dir.write(name, "picture of " + name);
+        term = std::make_unique<ptyterm>(dir.path(), GetParam().env);
+        return *term;
+    }
+
+    fixture_dir dir;
+    std::unique_ptr<ptyterm> term;
+};
+
+class TerminalTypes : public OnTerminal {};
 
 TEST_P(TerminalTypes, ShowTheMenuAndGetItBackOnEsc) {
-    fixture_dir dir;
-    for (const std::string& name : names) dir.write(name, "picture of " + name);
-    ptyterm term(dir.path(), GetParam().env);
+    ptyterm& term = started();
     ASSERT_TRUE(term.wait_for_frame([&] { return shows_menu_glyphs(term); })) << term.dump();
     EXPECT_TRUE(term.altscreen());
     cell lit = term.at(first_list_row, list_col), unlit = term.at(first_list_row + 1, list_col);
@@ -101,12 +113,10 @@ std::vector<terminal_case> unaddressable_terminals() {
     return cases;
 }
 
-class CannotMoveTheCursor : public ::testing::TestWithParam<terminal_case> {};
+class CannotMoveTheCursor : public OnTerminal {};
 
 TEST_P(CannotMoveTheCursor, GetsOneLineOnStandardErrorAndNothingElse) {
-    fixture_dir dir;
-    for (const std::string& name : names) dir.write(name, "picture of " + name);
-    ptyterm term(dir.path(), GetParam().env);
+    ptyterm& term = started();
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_EQ(term.output(), "");
     EXPECT_TRUE(term.errors().starts_with("qrbview: ")) << term.errors();
