@@ -142,7 +142,7 @@ void unblock(int sig) {
 void handle(int sig, void (*handler)(int), const sigset_t& mask) {
     struct sigaction action {};
     action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
     action.sa_mask = mask;
     sigaction(sig, &action, nullptr);
 }
@@ -194,7 +194,15 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
+// The handlers run on a stack of their own, so that a crash for want of
+// stack still gets the terminal back.
+alignas(16) char signal_stack[64 * 1024];
+
 void install_handlers() {
+    stack_t alternate {};
+    alternate.ss_sp = signal_stack;
+    alternate.ss_size = sizeof signal_stack;
+    sigaltstack(&alternate, nullptr);
     if (pipe(wake_pipe) == 0) {
         for (int fd : wake_pipe) {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -230,9 +238,10 @@ bool cursor_addressable(const char* term) {
     return !name.empty() && name != "unknown" && name != "dumb" && !name.starts_with("dumb-");
 }
 
-// The settings change with TCSAFLUSH, so that keys typed before the start
-// are not taken as keys for the menu; that waits for earlier output to
-// drain, and a signal that ends the program meanwhile still restores.
+// Keys typed before the start are dropped, so that they are not taken as
+// keys for the menu. The settings change at once, rather than after the
+// output before them has drained, which a terminal that is not reading
+// would make wait for ever.
 void setup() {
     const char* term = std::getenv("TERM");
     if (!cursor_addressable(term)) {
@@ -254,7 +263,8 @@ void setup() {
     active = 1;
     shown = 1;
     struct termios raw = raw_settings();
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    tcflush(STDIN_FILENO, TCIFLUSH);
     write_all(setup_sequence);
 }
 
