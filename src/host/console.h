@@ -20,7 +20,8 @@
 namespace qrb {
 
 // What the console needs of a terminal: the user's own (user_terminal), or
-// in the benchmarks one that types a script and records what is written.
+// in the benchmarks and tests one that types a script and keeps what is
+// written.
 class terminal_port {
 public:
     using clock = std::chrono::steady_clock;
