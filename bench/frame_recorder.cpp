@@ -1,19 +1,46 @@
 #include "frame_recorder.h"
 
+#include <cstring>
+#include <stdexcept>
+
 namespace qrb::bench {
 
-uint8_t frame_recorder::getch() {
-    record_frame();
-    return next_key_ < keys_.size() ? keys_[next_key_++] : key_esc;
+size_t key_output::written() const {
+    size_t sum = 0;
+    for (const present& p : presents) sum += p.written;
+    return sum;
 }
 
-void frame_recorder::record_frame() {
-    out_.clear();
-    renderer_.render(screen_, out_);
+size_t key_output::needed() const {
+    size_t sum = 0;
+    for (const present& p : presents) sum += p.needed;
+    return sum;
+}
+
+void frame_recorder::write(std::string_view bytes) {
     size_t needed = needed_bytes(shown_known_ ? &shown_ : nullptr, screen_.cells(), mode_);
-    frames_.push_back({out_.size(), needed});
+    outputs_.back().presents.push_back({bytes.size(), needed});
     shown_ = screen_.cells();
     shown_known_ = true;
+}
+
+bool frame_recorder::size(int& rows, int& cols) {
+    rows = screen_rows;
+    cols = screen_cols;
+    return true;
+}
+
+// A wait with a time limit is the console waiting for the rest of a key's
+// sequence after ESC: nothing more comes.
+int frame_recorder::wait_for_input(uint8_t* bytes, size_t room, int timeout_ms) {
+    if (timeout_ms >= 0) return -1;
+    if (next_key_ > keys_.size()) throw std::logic_error("the session went on after Esc");
+    std::string key = next_key_ < keys_.size() ? keys_[next_key_] : "\x1b";
+    ++next_key_;
+    if (key.size() > room) throw std::logic_error("the console has no room for a key");
+    std::memcpy(bytes, key.data(), key.size());
+    outputs_.emplace_back();
+    return static_cast<int>(key.size());
 }
 
 }  // namespace qrb::bench

@@ -1,6 +1,6 @@
-// A scripted keyboard that shows the screen the way the console does before
-// it waits for a key, through the real renderer, and keeps the size of each
-// frame beside the least that frame needed to write.
+// A terminal for the program's own console: it types a script of keys and
+// records what the console writes for each, every present, beside the
+// least that present needed to write.
 #pragma once
 
 #include <cstddef>
@@ -8,41 +8,49 @@
 #include <string>
 #include <vector>
 
+#include "host/console.h"
 #include "host/renderer.h"
 #include "needed_bytes.h"
-#include "screen/keyboard.h"
 #include "screen/textscreen.h"
 
 namespace qrb::bench {
 
-struct frame {
+struct present {
     size_t written;
     size_t needed;
 };
 
-class frame_recorder : public keyboard {
+// What the terminal got for one key: each present the key brought.
+struct key_output {
+    std::vector<present> presents;
+    size_t written() const;
+    size_t needed() const;
+};
+
+class frame_recorder : public terminal_port {
 public:
-    frame_recorder(const textscreen& screen, colourmode mode, std::vector<uint8_t> keys)
-        : screen_(screen), mode_(mode), renderer_(mode), keys_(std::move(keys)) {}
+    // Each key as the bytes a terminal sends for it; after the script, Esc,
+    // so that a menu always ends.
+    frame_recorder(const textscreen& screen, colourmode mode, std::vector<std::string> keys)
+        : screen_(screen), mode_(mode), keys_(std::move(keys)), outputs_(1) {}
 
-    // Renders a frame, then hands out the next scripted key; Esc once the
-    // script is over, so that a menu always ends.
-    uint8_t getch() override;
+    void setup() override {}
+    void write(std::string_view bytes) override;
+    bool size(int& rows, int& cols) override;
+    terminal_events take_events() override { return {}; }
+    int wait_for_input(uint8_t* bytes, size_t room, int timeout_ms) override;
 
-    const std::vector<frame>& frames() const { return frames_; }
+    // The first is what came before the first key; then one per key.
+    const std::vector<key_output>& outputs() const { return outputs_; }
 
 private:
-    void record_frame();
-
     const textscreen& screen_;
     colourmode mode_;
-    renderer renderer_;
-    std::vector<uint8_t> keys_;
+    std::vector<std::string> keys_;
     size_t next_key_ = 0;
-    std::string out_;
     cell_grid shown_{};
-    bool shown_known_ = false;  // a fresh renderer knows nothing of the terminal
-    std::vector<frame> frames_;
+    bool shown_known_ = false;  // the console's first frame finds the terminal unknown
+    std::vector<key_output> outputs_;
 };
 
 }  // namespace qrb::bench

@@ -1,81 +1,116 @@
-// Bytes sent to the terminal for the frames a user waits on: one arrow step
-// in the menu, the menu coming back after a picture, and a picture shown on
-// a terminal whose contents are unknown. Each is counted beside the least it
-// needed (see needed_bytes.h), in each colour mode. The sizes do not depend
-// on timing; the times are those of the whole scripted session.
+// Bytes sent to the terminal for each key of a session, as the program's own
+// console writes them, every present a key brings counted: one arrow step in
+// the menu, a picture over the menu, the menu coming back after it; and a
+// picture shown on a terminal whose contents are unknown. Each is counted
+// beside the least it needed (see needed_bytes.h), in each colour mode. The
+// session runs over the pictures as files, through the program's own file
+// reading; a draw longer than a frame's time would add a present, which the
+// count then shows. The times are those of the whole scripted session.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "art_source.h"
 #include "frame_recorder.h"
+#include "host/console.h"
+#include "host/directory.h"
+#include "host/hostfiles.h"
 #include "menu/filelist.h"
 #include "menu/filemenu.h"
 #include "picture_files.h"
+#include "scratch_dir.h"
 #include "viewer/viewansi.h"
 
 namespace qrb::bench {
 namespace {
 
-constexpr size_t first_picture_frame = 3;  // after the menu, the extended code and the step
+constexpr char down[] = "\x1b[B";
+constexpr char up[] = "\x1b[A";
+constexpr size_t first_view = 3;  // after the start-up, Down and Up
 
-filetable table_of_pictures() {
-    std::vector<std::string> names;
-    for (const picture& p : pictures()) names.push_back(p.name.substr(0, name_field - 1));
-    std::sort(names.begin(), names.end());
-    names.resize(std::min(names.size(), static_cast<size_t>(max_files)));
-    filetable table;
-    for (const std::string& name : names) std::strcpy(table.files[table.amtfiles++], name.c_str());
-    return table;
+// The pictures as files of a directory under their own names, as the
+// program finds them, once for the whole run; as many as the menu lists.
+const scratch_dir& picture_dir() {
+    static const scratch_dir dir;
+    static const bool written = [] {
+        size_t count = std::min(pictures().size(), static_cast<size_t>(max_files));
+        for (size_t i = 0; i < count; ++i) dir.write_file(pictures()[i].name, pictures()[i].bytes, pictures()[i].bytes.size());
+        return true;
+    }();
+    static_cast<void>(written);
+    return dir;
 }
 
-// Down once, then Enter and a key for every picture in turn.
-std::vector<uint8_t> session_keys() {
-    std::vector<uint8_t> keys = {key_extended, scan_down};
-    for (size_t i = 0; i < pictures().size(); ++i) {
-        keys.push_back(key_enter);
-        keys.push_back(' ');
+// Down and Up from the start; then for every name in turn: Enter, a key
+// back to the menu, and Down to the next name.
+std::vector<std::string> session_keys(int names) {
+    std::vector<std::string> keys = {down, up};
+    for (int i = 0; i < names; ++i) {
+        keys.push_back("\r");
+        keys.push_back(" ");
+        if (i + 1 < names) keys.push_back(down);
     }
     return keys;
 }
 
-struct frame_sum {
-    double written = 0, needed = 0;
-    void add(const frame& f) {
-        written += static_cast<double>(f.written);
-        needed += static_cast<double>(f.needed);
+struct output_sum {
+    double written = 0, needed = 0, count = 0;
+    void add(const key_output& k) {
+        written += static_cast<double>(k.written());
+        needed += static_cast<double>(k.needed());
+        ++count;
     }
 };
 
-void report_session(benchmark::State& state, const std::vector<frame>& frames) {
-    frame_sum over_menu, redraw;
-    for (size_t i = first_picture_frame; i + 1 < frames.size(); i += 2) {
-        over_menu.add(frames[i]);
-        redraw.add(frames[i + 1]);
+// The outputs as session_keys typed them, the last being Esc.
+void report_session(benchmark::State& state, const std::vector<key_output>& outputs) {
+    output_sum over_menu, redraw;
+    size_t most_presents = 0;
+    for (size_t i = 1; i + 1 < outputs.size(); ++i) {
+        if (i >= first_view && (i - first_view) % 3 == 0) over_menu.add(outputs[i]);
+        if (i >= first_view && (i - first_view) % 3 == 1) redraw.add(outputs[i]);
+        most_presents = std::max(most_presents, outputs[i].presents.size());
     }
-    double views = static_cast<double>(pictures().size());
-    state.counters["step_written"] = static_cast<double>(frames[2].written);
-    state.counters["step_needed"] = static_cast<double>(frames[2].needed);
-    state.counters["redraw_written"] = redraw.written / views;
-    state.counters["redraw_needed"] = redraw.needed / views;
-    state.counters["over_menu_written"] = over_menu.written / views;
-    state.counters["over_menu_needed"] = over_menu.needed / views;
+    const key_output& first_step = outputs[1];
+    state.counters["step_written"] = static_cast<double>(first_step.written());
+    state.counters["step_needed"] = static_cast<double>(first_step.needed());
+    state.counters["redraw_written"] = redraw.written / redraw.count;
+    state.counters["redraw_needed"] = redraw.needed / redraw.count;
+    state.counters["over_menu_written"] = over_menu.written / over_menu.count;
+    state.counters["over_menu_needed"] = over_menu.needed / over_menu.count;
+    state.counters["views"] = over_menu.count;
+    state.counters["most_presents_per_key"] = static_cast<double>(most_presents);
 }
 
+// The program as it runs, less its terminal: the directory, the file list,
+// the console, the art files and the menu.
 void frames_menu(benchmark::State& state, colourmode mode) {
-    const filetable table = table_of_pictures();
-    std::vector<frame> frames;
-    for (auto _ : state) {
-        textscreen screen;
-        frame_recorder keys(screen, mode, session_keys());
-        picture_files files(pictures());
-        filemenu(table, screen, keys, files).run();
-        frames = keys.frames();
+    inside_dir here(picture_dir().path());
+    if (!here.ok()) {
+        state.SkipWithError("cannot enter the picture directory");
+        return;
     }
-    report_session(state, frames);
+    std::vector<key_output> outputs;
+    for (auto _ : state) {
+        directory dir;
+        dir.open();
+        filetable table;
+        buildfiles(table, dir, "*.qrb");
+        textscreen screen;
+        frame_recorder terminal(screen, mode, session_keys(table.amtfiles));
+        console con(screen, mode, terminal);
+        con.start();
+        hostfiles art(dir, con);
+        filemenu(table, screen, con, art).run();
+        outputs = terminal.outputs();
+    }
+    if (outputs.size() < first_view + 3) {
+        state.SkipWithError("no picture was viewed");
+        return;
+    }
+    report_session(state, outputs);
 }
 
 // Returns at once: the screen keeps the picture when the viewer is done.

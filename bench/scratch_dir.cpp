@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace qrb::bench {
 
@@ -29,6 +31,16 @@ bool scratch_dir::write_file(const std::string& name, const std::vector<uint8_t>
         left -= piece;
     }
     return std::fflush(file.get()) == 0;
+}
+
+inside_dir::inside_dir(const std::string& path) : back_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    ok_ = back_ >= 0 && chdir(path.c_str()) == 0;
+}
+
+inside_dir::~inside_dir() {
+    if (back_ < 0) return;
+    if (fchdir(back_) != 0) std::perror("qrbbench: cannot go back to the working directory");
+    close(back_);
 }
 
 }  // namespace qrb::bench

@@ -26,4 +26,19 @@ private:
     std::string path_;
 };
 
+// Makes `path` the working directory until the object goes.
+class inside_dir {
+public:
+    explicit inside_dir(const std::string& path);
+    ~inside_dir();
+    inside_dir(const inside_dir&) = delete;
+    inside_dir& operator=(const inside_dir&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    int back_;
+    bool ok_ = false;
+};
+
 }  // namespace qrb::bench

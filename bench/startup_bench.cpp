@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "art_source.h"
 #include "host/directory.h"
@@ -23,24 +21,6 @@ namespace {
 
 constexpr int file_count = 200;
 constexpr size_t small_file_size = 2048;
-
-// Makes `path` the working directory until the object goes.
-class inside_dir {
-public:
-    explicit inside_dir(const std::string& path) : back_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        ok_ = back_ >= 0 && chdir(path.c_str()) == 0;
-    }
-    ~inside_dir() {
-        if (back_ < 0) return;
-        if (fchdir(back_) != 0) std::perror("qrbbench: cannot go back to the working directory");
-        close(back_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    int back_;
-    bool ok_ = false;
-};
 
 // The console's first wait for a key: one frame rendered, then Esc.
 class first_frame : public keyboard {

@@ -130,6 +130,10 @@ void print_frames(const results& r) {
     print_frame_kind(r, "one arrow step", "frames_menu", "step", "target <= 120 written: " + step_verdict);
     print_frame_kind(r, "menu back after a picture*", "frames_menu", "redraw", "");
     print_frame_kind(r, "picture over the menu*", "frames_menu", "over_menu", "");
+    std::string presents[3];
+    for (int m = 0; m < 3; ++m)
+        presents[m] = shown(r.counter(std::string("frames_menu/") + modes[m], "most_presents_per_key"), "%.0f");
+    row3("  presents for one key, at most", presents, "");
     auto present_verdict = all_modes(
         "frames_present",
         [&](const std::string& b) { return ratio(r.counter(b, "present_written"), r.counter(b, "present_needed")); },

@@ -2,36 +2,86 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
-
-#include "host/terminal.h"
 
 namespace qrb {
 namespace {
 
-constexpr auto frame_interval = std::chrono::milliseconds(33);
 constexpr int escape_wait_ms = 30;  // after ESC: the rest of a key's sequence
-constexpr std::string_view too_small = "\x1b[0m\x1b[H\x1b[2Jqrbview needs an 80x25 terminal";
+
+// The words of text in lines of at most `width` columns, since auto-wrap is
+// off; a word longer than a line is cut by the terminal.
+void append_wrapped(std::string_view text, int width, std::string& out) {
+    size_t col = 0;
+    while (!text.empty()) {
+        size_t space = text.find(' ');
+        std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (col > 0 && col + 1 + word.size() > static_cast<size_t>(width)) {
+            out += "\r\n";
+            col = 0;
+        } else if (col > 0) {
+            out += ' ';
+            ++col;
+        }
+        out += word;
+        col += word.size();
+    }
+}
+
+// What a terminal too small for the screen shows instead: the size needed,
+// the size it has, and the way out.
+std::string too_small_message(int rows, int cols) {
+    char sizes[96];
+    std::snprintf(sizes, sizeof sizes, "qrbview needs an %dx%d terminal; this one is %dx%d.", screen_cols,
+                  screen_rows, cols, rows);
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    append_wrapped(sizes, cols, out);
+    out += "\r\n";
+    append_wrapped("Resize it, or press Esc to leave.", cols, out);
+    return out;
+}
 
 }  // namespace
 
+int user_terminal::wait_for_input(uint8_t* bytes, size_t room, int timeout_ms) {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::wakeup_fd(), POLLIN, 0}};
+    int ready = poll(fds, 2, timeout_ms);
+    if (ready < 0) {
+        if (errno == EINTR) return 0;
+        terminal::leave(1);
+    }
+    if (ready == 0) return -1;
+    if (fds[1].revents != 0) terminal::drain_wakeups();
+    if (fds[0].revents == 0) return 0;
+    ssize_t n = read(STDIN_FILENO, bytes, room);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    if (n <= 0) terminal::leave(1);  // the terminal has gone away
+    return static_cast<int>(n);
+}
+
+user_terminal& the_user_terminal() {
+    static user_terminal terminal;
+    return terminal;
+}
+
 void console::start() {
-    terminal::setup();
+    port_.setup();
     check_size();
     renderer_.invalidate();
+    frame_clock_ = port_.now();
 }
 
 void console::check_size() {
-    int rows = 0, cols = 0;
-    bool fits = !terminal::size(rows, cols) || (rows >= screen_rows && cols >= screen_cols);
+    bool fits = !port_.size(rows_, cols_) || (rows_ >= screen_rows && cols_ >= screen_cols);
     if (fits != fits_ || !fits) renderer_.invalidate();
     fits_ = fits;
 }
 
 void console::handle_events() {
-    terminal_events events = terminal::take_events();
-    if (events.quit_signal != 0) terminal::leave(128 + events.quit_signal);
+    terminal_events events = port_.take_events();
     if (events.resized || events.resumed) {
         renderer_.invalidate();
         message_shown_ = false;
@@ -40,54 +90,44 @@ void console::handle_events() {
 }
 
 void console::present() {
-    last_present_ = std::chrono::steady_clock::now();
+    frame_clock_ = port_.now();
     frame_.clear();
     if (!fits_) {
         // Once per resize: it stays on the terminal until the next one.
-        if (!message_shown_) terminal::write_all(too_small);
+        if (!message_shown_) port_.write(too_small_message(rows_, cols_));
         message_shown_ = true;
         return;
     }
     renderer_.render(screen_, frame_);
-    if (!frame_.empty()) terminal::write_all(frame_);
+    if (!frame_.empty()) port_.write(frame_);
 }
 
 void console::tick() {
     handle_events();
-    if (std::chrono::steady_clock::now() - last_present_ >= frame_interval) present();
+    if (port_.now() - frame_clock_ >= frame_interval) present();
 }
 
 uint8_t console::getch() {
     for (;;) {
         handle_events();
         uint8_t code = 0;
-        if (decoder_.pop(code)) return code;
+        if (decoder_.pop(code)) {
+            frame_clock_ = port_.now();  // whatever the key starts is drawn from here
+            return code;
+        }
         present();
-        wait_for_input();
+        read_keys();
     }
 }
 
-void console::wait_for_input() {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::wakeup_fd(), POLLIN, 0}};
-    int ready = poll(fds, 2, decoder_.waiting() ? escape_wait_ms : -1);
-    if (ready < 0) {
-        if (errno == EINTR) return;
-        terminal::leave(1);
-    }
-    if (ready == 0) {
-        decoder_.timeout();
-        return;
-    }
-    if (fds[1].revents != 0) terminal::drain_wakeups();
-    if (fds[0].revents == 0) return;
-    // No more than the decoder has room for: a byte gives at most one code,
-    // and what is not read yet waits in the terminal.
+// No more than the decoder has room for: a byte gives at most one code,
+// and what is not read yet waits in the terminal.
+void console::read_keys() {
     uint8_t bytes[256];
-    size_t wanted = std::min(sizeof bytes, static_cast<size_t>(decoder_.room()));
-    ssize_t n = read(STDIN_FILENO, bytes, wanted);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n <= 0) terminal::leave(1);  // the terminal has gone away
-    for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+    size_t room = std::min(sizeof bytes, static_cast<size_t>(decoder_.room()));
+    int n = port_.wait_for_input(bytes, room, decoder_.waiting() ? escape_wait_ms : -1);
+    if (n < 0) decoder_.timeout();
+    for (int i = 0; i < n; ++i) decoder_.feed(bytes[i]);
 }
 
 }  // namespace qrb

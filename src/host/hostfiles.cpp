@@ -19,15 +19,14 @@ public:
     hostfile(int fd, console& con) : fd_(fd), console_(con) {}
     ~hostfile() override { close(fd_); }
 
-    // A read error counts as the end of the file.
+    // A read error counts as the end of the file. Before the first chunk
+    // there is nothing new to show; once one is drawn, a frame may be due.
     std::span<const uint8_t> read() override {
-        console_.tick();
+        if (started_) console_.tick();
+        started_ = true;
         for (;;) {
             ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-            if (n < 0 && errno == EINTR) {
-                console_.tick();
-                continue;
-            }
+            if (n < 0 && errno == EINTR) continue;
             return {buffer_, n > 0 ? static_cast<size_t>(n) : 0};
         }
     }
@@ -35,6 +34,7 @@ public:
 private:
     int fd_;
     console& console_;
+    bool started_ = false;
     uint8_t buffer_[chunk_size];
 };
 

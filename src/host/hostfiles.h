@@ -1,6 +1,6 @@
 // Art files on the host: opened by the short name the menu lists, read in
-// large chunks through one fixed buffer. Between chunks the console gets a
-// tick, so that a long draw shows as it builds and signals are handled.
+// large chunks through one fixed buffer. Between two chunks the console
+// gets a tick, so that a long draw shows as it builds and a resize is seen.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,11 @@
 #include "host/terminal.h"
 
-#include <csignal>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,30 +23,74 @@ namespace {
 //   synchronized output (per frame)      /  ?2026l
 //   termios raw input   (tcsetattr)      /  saved settings
 // The modes are put back after leaving the alternate screen, for terminals
-// that keep them per screen.
+// that keep them per screen. The restore starts with CAN: output dropped
+// or cut short can end inside a control sequence, which CAN abandons, so
+// that what follows is read as sequences of its own; then a space, drawn on
+// the screen being left, ends a character whose UTF-8 was cut short, which
+// a terminal may otherwise hold over and show on the normal screen.
 constexpr char setup_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J";
-constexpr char restore_sequence[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h\x1b[?7h";
+constexpr char restore_sequence[] = "\x18 \x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h\x1b[?7h";
+
+// How long the few bytes of a set-up or a restore may wait, in all, for a
+// terminal that does not take them.
+constexpr int mode_write_wait_ms = 1000;
+
+// The signals whose default action ends the program, with a core dump or
+// without; the real-time signals, whose numbers are known only at run
+// time, are added to them there. Each is caught so that the terminal goes
+// back first; then the program ends by it.
+const int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
 struct termios saved;
-volatile sig_atomic_t active = 0;  // the terminal is set up
-volatile sig_atomic_t quit_signal = 0;
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t resumed = 0;
-volatile sig_atomic_t continues = 0;  // SIGCONTs seen
+volatile sig_atomic_t active = 0;  // between setup and restore
+volatile sig_atomic_t shown = 0;   // the terminal is in full-screen mode now
+// Set by the handlers, taken by the main loop with an exchange, so that a
+// signal that comes while they are being taken is kept for the next time.
+std::atomic<bool> resized{false};
+std::atomic<bool> resumed{false};
+std::atomic<int> continues{0};  // SIGCONTs seen
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the handlers need lock-free flags");
 int wake_pipe[2] = {-1, -1};
+sigset_t ending_set;   // ending_signals
+sigset_t handled_set;  // every signal with a handler here
 
-const int quit_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+long long monotonic_ms() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
-// Async-signal-safe: write(2) only, errors ignored. A quit signal gives up
-// on a terminal that does not take the bytes.
-void raw_write(const char* bytes, size_t size) {
+// Async-signal-safe, and never blocks for longer than mode_write_wait_ms:
+// standard output may be shared with the shell, so it stays blocking, and
+// gets one byte each time poll says the terminal has room for one. What the
+// terminal has not taken by then is given up.
+void bounded_write(const char* bytes, size_t size) {
+    long long end = monotonic_ms() + mode_write_wait_ms;
     while (size > 0) {
-        ssize_t n = write(STDOUT_FILENO, bytes, size);
-        if (n < 0 && errno == EINTR && quit_signal == 0) continue;
+        long long left = end - monotonic_ms();
+        if (left < 0) return;
+        struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+        int ready = poll(&out, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+        ssize_t n = write(STDOUT_FILENO, bytes, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return;
-        bytes += n;
-        size -= static_cast<size_t>(n);
+        ++bytes;
+        --size;
     }
 }
 
@@ -64,25 +111,55 @@ struct termios raw_settings() {
     return raw;
 }
 
-// Async-signal-safe halves of set-up and restore, for the handlers.
+// Async-signal-safe halves of set-up and restore, for the handlers. The
+// flag goes up before anything changes and down once all is back, so that
+// a way out taken in between still puts everything back.
 void enter_full_screen() {
+    shown = 1;
     struct termios raw = raw_settings();
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    raw_write(setup_sequence, sizeof setup_sequence - 1);
+    bounded_write(setup_sequence, sizeof setup_sequence - 1);
 }
 
+// The output the terminal has not taken yet is dropped (TCOFLUSH): it would
+// only draw on the alternate screen that is being left, and a terminal that
+// has stopped reading would otherwise keep the restore behind it. The
+// settings go back at once (TCSANOW), without waiting for the output.
 void leave_full_screen() {
-    raw_write(restore_sequence, sizeof restore_sequence - 1);
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    bounded_write(restore_sequence, sizeof restore_sequence - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    shown = 0;
 }
 
-void on_quit(int sig) {
-    quit_signal = sig;
-    wake();
+void unblock(int sig) {
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    sigprocmask(SIG_UNBLOCK, &just, nullptr);
+}
+
+void handle(int sig, void (*handler)(int), const sigset_t& mask) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    action.sa_mask = mask;
+    sigaction(sig, &action, nullptr);
+}
+
+// A signal that ends the program, Ctrl-C as much as a crash: the terminal
+// goes back, then the program ends by the same signal, so that its parent
+// sees why. No other handler runs meanwhile.
+void on_ending(int sig) {
+    if (shown) leave_full_screen();
+    signal(sig, SIG_DFL);
+    unblock(sig);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default action ends the program
 }
 
 void on_resize(int) {
-    resized = 1;
+    resized = true;
     wake();
 }
 
@@ -90,112 +167,120 @@ void on_resize(int) {
 // frame repaints it all.
 void on_continue(int) {
     int saved_errno = errno;
-    continues = continues + 1;
+    ++continues;
     if (active) enter_full_screen();
-    resumed = 1;
+    resumed = true;
     wake();
     errno = saved_errno;
 }
 
 // Ctrl-Z: hand the terminal back, then stop as the default action would.
-// A process group without a parent shell (xterm -e, ssh -t) is not stopped
-// at all: the kernel drops the signal, no SIGCONT follows, and the full
-// screen has to be set up again here.
+// While stopped, a signal that ends the program may do so. A process group
+// without a parent shell (xterm -e, ssh -t) is not stopped at all: the
+// kernel drops the signal, no SIGCONT follows, and the full screen has to
+// be set up again here.
 void on_stop(int) {
     int saved_errno = errno;
-    sig_atomic_t continues_before = continues;
-    if (active) leave_full_screen();
+    int continues_before = continues;
+    if (shown) leave_full_screen();
     signal(SIGTSTP, SIG_DFL);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    sigset_t stop_or_end = ending_set;
+    sigaddset(&stop_or_end, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop_or_end, nullptr);
     raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &ending_set, nullptr);
     if (continues == continues_before) on_continue(SIGCONT);
-    struct sigaction again {};
-    again.sa_handler = on_stop;
-    again.sa_flags = SA_RESTART;
-    sigemptyset(&again.sa_mask);
-    sigaction(SIGTSTP, &again, nullptr);
+    handle(SIGTSTP, on_stop, ending_set);
     errno = saved_errno;
 }
 
-// A crash still hands the terminal back, then dies of the same signal.
-void on_fatal(int sig) {
-    if (active) leave_full_screen();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-void handle(int sig, void (*handler)(int), int flags = SA_RESTART) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
-}
+// The handlers run on a stack of their own, so that a crash for want of
+// stack still gets the terminal back.
+alignas(16) char signal_stack[64 * 1024];
 
 void install_handlers() {
+    stack_t alternate {};
+    alternate.ss_sp = signal_stack;
+    alternate.ss_size = sizeof signal_stack;
+    sigaltstack(&alternate, nullptr);
     if (pipe(wake_pipe) == 0) {
         for (int fd : wake_pipe) {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    // Without SA_RESTART, so that a write to a terminal that has stopped
-    // reading is interrupted and the signal still ends the program.
-    for (int sig : quit_signals) handle(sig, on_quit, 0);
-    for (int sig : fatal_signals) handle(sig, on_fatal, SA_RESETHAND);
-    handle(SIGWINCH, on_resize);
-    handle(SIGTSTP, on_stop);
-    handle(SIGCONT, on_continue);
-    signal(SIGPIPE, SIG_IGN);
+    sigemptyset(&ending_set);
+    for (int sig : ending_signals) sigaddset(&ending_set, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&ending_set, sig);
+    handled_set = ending_set;
+    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&handled_set, sig);
+
+    // A signal that the parent had the program ignore stays ignored.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction now {};
+        if (sigismember(&ending_set, sig) == 1 && sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN)
+            handle(sig, on_ending, handled_set);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    handle(SIGWINCH, on_resize, none);
+    handle(SIGTSTP, on_stop, ending_set);
+    handle(SIGCONT, on_continue, ending_set);
 }
 
 }  // namespace
 
 bool available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+bool cursor_addressable(const char* term) {
+    if (term == nullptr) return false;
+    std::string_view name = term;
+    return !name.empty() && name != "unknown" && name != "dumb" && !name.starts_with("dumb-");
+}
+
+// Keys typed before the start are dropped, so that they are not taken as
+// keys for the menu. The settings change at once, rather than after the
+// output before them has drained, which a terminal that is not reading
+// would make wait for ever.
 void setup() {
+    const char* term = std::getenv("TERM");
+    if (!cursor_addressable(term)) {
+        // The name as far as it is printable, so that it cannot drive the terminal.
+        int printable = 0;
+        while (term != nullptr && term[printable] >= ' ' && term[printable] <= '~') ++printable;
+        if (printable == 0)
+            std::fputs("qrbview: TERM does not name the terminal; qrbview needs one that can move its cursor\n", stderr);
+        else
+            std::fprintf(stderr, "qrbview: TERM=%.*s cannot move its cursor; qrbview needs a terminal that can\n",
+                         printable, term);
+        std::exit(1);
+    }
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        raw_write("qrbview: needs a terminal\n", 26);
-        std::_Exit(1);
+        std::fputs("qrbview: needs a terminal\n", stderr);
+        std::exit(1);
     }
     install_handlers();
     active = 1;
+    shown = 1;
     struct termios raw = raw_settings();
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    tcflush(STDIN_FILENO, TCIFLUSH);
     write_all(setup_sequence);
 }
 
-// The settings are put back at once (TCSANOW): the output that is still
-// under way goes on as before, and a terminal that has stopped reading
-// cannot hold the program here.
+// With the handled signals held back, so that a stop or a signal that ends
+// the program comes after the terminal is back, not halfway through.
 void restore() {
     if (!active) return;
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &handled_set, &before);
     active = 0;
-    raw_write(restore_sequence, sizeof restore_sequence - 1);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    if (shown) leave_full_screen();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void leave(int status) {
-    int sig = quit_signal;
-    if (sig != 0) {
-        // Best effort only: the terminal may be why the user gave up.
-        int flags = fcntl(STDOUT_FILENO, F_GETFL);
-        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-        restore();
-        fcntl(STDOUT_FILENO, F_SETFL, flags);
-    }
     restore();
-    if (sig != 0) {
-        signal(sig, SIG_DFL);
-        sigset_t unblock;
-        sigemptyset(&unblock);
-        sigaddset(&unblock, sig);
-        sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-        raise(sig);
-    }
     std::exit(status);
 }
 
@@ -203,9 +288,6 @@ void write_all(std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        // A signal that cuts a write short returns the bytes written so
-        // far rather than EINTR, so the flag is looked at on every round.
-        if (quit_signal != 0) leave(128 + quit_signal);
         ssize_t n = write(STDOUT_FILENO, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
@@ -216,9 +298,8 @@ void write_all(std::string_view bytes) {
         }
         if (n <= 0) {
             // The output is gone. The keyboard may still be a terminal,
-            // so its settings go back; there is nothing to write on.
-            active = 0;
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            // so its settings go back; the restore finds nothing to write on.
+            restore();
             std::_Exit(1);
         }
         p += n;
@@ -236,11 +317,8 @@ bool size(int& rows, int& cols) {
 
 terminal_events take_events() {
     terminal_events events;
-    events.quit_signal = quit_signal;
-    events.resized = resized != 0;
-    events.resumed = resumed != 0;
-    resized = 0;
-    resumed = 0;
+    events.resized = resized.exchange(false);
+    events.resumed = resumed.exchange(false);
     return events;
 }
 

@@ -6,13 +6,12 @@
 
 namespace qrb {
 
-// What a signal asked the main loop to do. Handlers only set these flags
-// and wake the loop; a stop (Ctrl-Z) and a fatal signal are handled in the
-// handler itself with async-signal-safe calls.
+// What a signal asked the main loop to do. These handlers only set flags
+// and wake the loop; the signals that stop or end the program are handled
+// in their handlers, with async-signal-safe calls only.
 struct terminal_events {
-    int quit_signal = 0;     // SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived
-    bool resized = false;    // SIGWINCH
-    bool resumed = false;    // SIGCONT: the terminal was set up again
+    bool resized = false;  // SIGWINCH
+    bool resumed = false;  // SIGCONT: the terminal was set up again
 };
 
 namespace terminal {
@@ -20,25 +19,36 @@ namespace terminal {
 // True when standard input and standard output are both terminals.
 bool available();
 
+// Whether a terminal of this name (TERM) can move its cursor. Not "dumb"
+// and the names made from it ("dumb-emacs-ansi"), nor "unknown", which is
+// what a system sets when it does not know the terminal; nor an empty or
+// missing name, which tells nothing of what the terminal can do and comes
+// from an environment emptied of settings. Every other name is taken to be
+// a terminal that can.
+bool cursor_addressable(const char* term);
+
 // Saves the terminal's settings, installs the signal handlers and sets the
-// terminal up for full-screen drawing.
+// terminal up for full-screen drawing. A terminal that cannot move its
+// cursor gets a line on standard error instead, and the status is 1.
 void setup();
 
-// Puts the terminal back as setup found it. Safe to call more than once.
+// Puts the terminal back as setup found it, even when it has stopped
+// reading: what it has not taken of the output is dropped, and the restore
+// is given a bounded time. Safe to call more than once.
 void restore();
 
-// Restores the terminal and ends the process with the status; for a quit
-// signal, ends it by that signal so the shell sees why.
+// Restores the terminal and ends the process with the status.
 [[noreturn]] void leave(int status);
 
-// Writes all of the bytes. A terminal that has gone away (EIO, EPIPE, a
-// hang-up) ends the program quietly with status 1.
+// Writes all of the bytes. A terminal that has gone away (EIO, a hang-up)
+// ends the program quietly with status 1.
 void write_all(std::string_view bytes);
 
 // The terminal's size in rows and columns; false when it cannot be told.
 bool size(int& rows, int& cols);
 
-// Events that signals raised since the last call, then cleared.
+// Events that signals raised since the last call. Each is read and cleared
+// in one step, so that one arriving meanwhile waits for the next call.
 terminal_events take_events();
 
 // A descriptor that becomes readable when a signal wants the loop's

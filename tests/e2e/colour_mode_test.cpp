@@ -32,7 +32,7 @@ const mode_case modes[] = {
     {"TwentyFourBit", {"TERM=xterm", "COLORTERM=24bit"}, mode::truecolor},
     {"Cube256", {"TERM=xterm-256color"}, mode::cube256},
     {"Ansi16", {"TERM=xterm"}, mode::ansi16},
-    {"Ansi16WithoutTerm", {}, mode::ansi16},
+    {"Ansi16OnTheLinuxConsole", {"TERM=linux"}, mode::ansi16},
 };
 
 // Light red on black, light grey on blue, yellow on red.

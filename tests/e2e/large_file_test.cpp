@@ -4,11 +4,10 @@
 // keeps nothing of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "e2e/art_screen.h"
 #include "e2e/menu_view.h"
 #include "e2e/output_check.h"
+#include "e2e/process_view.h"
 
 namespace e2e {
 namespace {
@@ -47,10 +46,8 @@ std::string large_picture() {
 // The largest resident size the process has had, from /proc; -1 when it
 // cannot be told.
 long peak_memory_kib(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-    return -1;
+    std::string peak = status_field(pid, "VmHWM");
+    return peak.empty() ? -1 : std::stol(peak);
 }
 
 size_t count(std::string_view text, std::string_view what) {

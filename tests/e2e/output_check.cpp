@@ -34,6 +34,10 @@ size_t own_sequence_length(std::string_view s) {
     return s[2] == '?' ? private_mode_length(s) : plain_csi_length(s);
 }
 
+// CAN, which the program writes only to start putting the terminal back,
+// to abandon a sequence that was cut short.
+bool starts_restore(std::string_view s) { return s.starts_with("\x18 \x1b[?2026l"); }
+
 std::string describe(size_t offset, std::string_view s, const char* what) {
     std::string out = "at byte " + std::to_string(offset) + ", " + what + ":";
     for (unsigned char c : s.substr(0, 12)) {
@@ -64,7 +68,7 @@ std::vector<std::string> foreign_output(std::string_view output) {
                 length = 1;
             }
             rest.remove_prefix(length);
-        } else if (rest[0] == '\r' || rest[0] == '\n') {
+        } else if (rest[0] == '\r' || rest[0] == '\n' || starts_restore(rest)) {
             rest.remove_prefix(1);
         } else {
             std::string_view at = rest;

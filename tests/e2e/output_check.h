@@ -1,6 +1,6 @@
 // What may reach the terminal: the program's own control sequences (cursor
-// positions, colours, clearing, and the private modes it sets and resets)
-// and the code page 437 glyphs as UTF-8. Nothing of an art file's own
+// positions, colours, clearing, the private modes it sets and resets, and
+// the CAN that starts its restore) and the code page 437 glyphs as UTF-8. Nothing of an art file's own
 // escape sequences or raw bytes.
 #pragma once
 

@@ -18,6 +18,9 @@ void PrintTo(const output_case& c, std::ostream* os) { *os << c.name; }
 const output_case outputs[] = {
     {"OwnSequencesAndGlyphs", "\x1b[?1049h\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J\x1b[?2026h\x1b[12;34H"
                               "\x1b[0;38;2;255;85;85;48;5;124mA░█☺\x1b[?2026l\x1b[?1049l\r\nbye\r\n", false},
+    {"CanBeforeTheRestore", "\x1b[?2026h\x1b[0;3\x18 \x1b[?2026l\x1b[0m\x1b[?1049l", true},  // the cut sequence
+    {"CanStartingTheRestore", "\x18 \x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h\x1b[?7h", false},
+    {"CanElsewhere", "A\x18" "B", true},
     {"Osc", "\x1b]0;title\x07", true},
     {"Dcs", "\x1bP1$qm\x1b\\", true},
     {"OtherCsi", "\x1b[K", true},

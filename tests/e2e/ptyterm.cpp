@@ -16,10 +16,9 @@
 namespace e2e {
 namespace {
 
-// Written to the terminal by the test after the program has ended: once it
-// comes back out of the master side, everything the program wrote before
-// it has arrived too.
-constexpr std::string_view drained_marker = "\x1b_qrbview-e2e-drained\x1b\\";
+// Written to the terminal by the test: once it comes back out of the
+// master side, everything written before it has arrived too.
+constexpr std::string_view marker = "\x1b_qrbview-e2e-marker\x1b\\";
 
 using steady = std::chrono::steady_clock;
 
@@ -30,7 +29,7 @@ void discard_replies(const char*, size_t, void*) {}
 // Whatever the test runner ignores or blocks, the program starts with the
 // defaults, as from a shell.
 void reset_signals() {
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) signal(sig, SIG_DFL);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);  // SIGKILL and SIGSTOP just fail
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -66,7 +65,9 @@ int index_of(const VTermColor& colour) {
 
 std::vector<std::string> truecolor_env() { return {"TERM=xterm-256color", "COLORTERM=truecolor"}; }
 
-ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size, std::vector<std::string> args) {
+ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size, std::vector<std::string> args,
+                 std::vector<int> ignored)
+    : ignored_(std::move(ignored)) {
     set_up_vterm(size);
     start(dir, env, size, args);
 }
@@ -76,7 +77,7 @@ ptyterm::~ptyterm() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {master_, slave_, errors_fd_})
+    for (int fd : {master_, slave_, marker_fd_, errors_fd_})
         if (fd >= 0) close(fd);
     vterm_free(vterm_);
 }
@@ -103,6 +104,10 @@ void ptyterm::start(const std::string& dir, const std::vector<std::string>& env,
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
         throw std::runtime_error("cannot make a pseudo-terminal");
     tcgetattr(slave_, &initial_settings_);
+    // A description of the terminal of its own, so that writing the marker
+    // without blocking leaves the program's output as it is.
+    marker_fd_ = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (marker_fd_ < 0) throw std::runtime_error("cannot open the pseudo-terminal again");
     set_flag(master_, F_GETFD, F_SETFD, FD_CLOEXEC);
     set_flag(slave_, F_GETFD, F_SETFD, FD_CLOEXEC);
     spawn(dir, env, args);
@@ -127,6 +132,7 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env,
     if (pid_ == 0) {
         // Plain system calls only, from here to exec.
         reset_signals();
+        for (int sig : ignored_) signal(sig, SIG_IGN);
         if (login_tty(slave_) != 0 || dup2(err_pipe[1], STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
         execve(QRBVIEW_BINARY, argv.data(), envp.data());
@@ -168,6 +174,12 @@ void ptyterm::write_as_another_program(std::string_view bytes) {
         if (n <= 0) throw std::runtime_error("cannot write to the terminal from its side");
         bytes.remove_prefix(static_cast<size_t>(n));
     }
+}
+
+void ptyterm::write_after_exit(std::string_view bytes) {
+    if (!exited_ || !drained_) throw std::runtime_error("the program has not ended, or its output is not read");
+    write_as_another_program(bytes);
+    read_to_marker();
 }
 
 void ptyterm::set_settings(const struct termios& settings) { tcsetattr(slave_, TCSANOW, &settings); }
@@ -220,16 +232,17 @@ void ptyterm::read_master() {
     ssize_t n;
     while ((n = read(master_, bytes, sizeof bytes)) > 0) {
         std::string_view chunk(bytes, static_cast<size_t>(n));
-        if (!draining_) {
+        if (!awaiting_marker_) {
             feed(chunk);
             continue;
         }
         held_ += chunk;
-        size_t at = held_.find(drained_marker);
+        size_t at = held_.find(marker);
         if (at != std::string::npos) {
+            awaiting_marker_ = false;
             feed(std::string_view(held_).substr(0, at));
-            draining_ = false;
-            drained_ = true;
+            feed(std::string_view(held_).substr(at + marker.size()));
+            held_.clear();
         }
     }
 }
@@ -251,25 +264,36 @@ void ptyterm::reap(int options) {
     drain_after_exit();
 }
 
-// Reads the rest of the program's terminal output and all of its standard
-// error, now that it can write no more.
-void ptyterm::drain_after_exit() {
-    draining_ = true;
+bool ptyterm::read_to_marker() {
+    awaiting_marker_ = true;
     auto end = steady::now() + deadline;
-    // The marker goes behind what the program wrote. When that filled the
+    // The marker goes behind what was written. When that filled the
     // terminal's buffer, the marker only fits once some of it is read.
-    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
-    std::string_view marker = drained_marker;
-    while (!marker.empty() && steady::now() < end) {
-        ssize_t n = write(slave_, marker.data(), marker.size());
+    std::string_view rest = marker;
+    while (!rest.empty() && steady::now() < end) {
+        ssize_t n = write(marker_fd_, rest.data(), rest.size());
         if (n > 0)
-            marker.remove_prefix(static_cast<size_t>(n));
+            rest.remove_prefix(static_cast<size_t>(n));
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return;
+            break;
         else
             pump(10);
     }
-    while ((!drained_ || errors_fd_ >= 0) && steady::now() < end) pump(10);
+    while (rest.empty() && awaiting_marker_ && steady::now() < end) pump(10);
+    bool arrived = rest.empty() && !awaiting_marker_;
+    if (!arrived) feed(held_);
+    held_.clear();
+    awaiting_marker_ = false;
+    return arrived;
+}
+
+// Reads the rest of the program's terminal output and all of its standard
+// error, now that it can write no more.
+void ptyterm::drain_after_exit() {
+    read_to_marker();
+    auto end = steady::now() + deadline;
+    while (errors_fd_ >= 0 && steady::now() < end) pump(10);
+    drained_ = true;
 }
 
 // libvterm can misread a UTF-8 sequence that is split between two writes,

@@ -40,9 +40,11 @@ struct cell {
 
 class ptyterm {
 public:
-    // The program's arguments follow its name in argv.
+    // The program's arguments follow its name in argv. It starts with the
+    // signals in `ignored` ignored, as nohup or a shell's trap '' leaves
+    // them, and every other one at its default.
     ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {},
-            std::vector<std::string> args = {});
+            std::vector<std::string> args = {}, std::vector<int> ignored = {});
     ~ptyterm();
     ptyterm(const ptyterm&) = delete;
     ptyterm& operator=(const ptyterm&) = delete;
@@ -58,10 +60,17 @@ public:
     // program's own, and it may change the terminal's settings.
     void write_as_another_program(std::string_view bytes);
     void set_settings(const struct termios& settings);
+    // Once the program has ended and all it wrote is read: the shell's next
+    // bytes, such as its prompt, written and read back onto the screen.
+    void write_after_exit(std::string_view bytes);
     // Closes the master side, as when the terminal emulator or the network
     // link behind it goes away. The screen keeps what it showed.
     void hang_up();
 
+    // Reads everything written to the terminal so far, by the program or
+    // another, so that output() and the screen have it all. False when the
+    // deadline passes first.
+    bool read_to_marker();
     // Reads the program's output until ready() holds. False when the
     // deadline passes or the program ends first.
     bool wait_for(const std::function<bool()>& ready);
@@ -109,11 +118,13 @@ private:
     static int on_termprop(VTermProp prop, VTermValue* value, void* self);
     static int on_bell(void* self);
 
+    std::vector<int> ignored_;
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;
     int master_ = -1;
     int slave_ = -1;   // kept open so the terminal outlives the program
+    int marker_fd_ = -1;
     int errors_fd_ = -1;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
@@ -122,10 +133,10 @@ private:
 
     std::string output_;
     std::string errors_;
-    std::string held_;   // read while draining, not yet fed
+    std::string held_;   // read while awaiting the marker, not yet fed
     std::string unfed_;  // the start of a UTF-8 sequence, not yet fed
-    bool draining_ = false;
-    bool drained_ = false;
+    bool awaiting_marker_ = false;
+    bool drained_ = false;  // the program has ended and all it wrote is read
     bool altscreen_ = false;
     bool cursor_visible_ = true;
     std::string title_;

@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view wrap_on = "\x1b[?7h";
 constexpr std::string_view wrap_mode = "\x1b[?7";
+constexpr std::string_view sync_mode = "\x1b[?2026";
 
 void compare_flags(const char* name, tcflag_t before, tcflag_t after, std::vector<std::string>& faults) {
     if (before != after)
@@ -31,6 +32,13 @@ void check_wrap(const ptyterm& term, std::vector<std::string>& faults) {
         faults.push_back("auto-wrap left off");
 }
 
+// A terminal left inside a synchronized update may show nothing more.
+void check_sync(const ptyterm& term, std::vector<std::string>& faults) {
+    size_t last = term.output().rfind(sync_mode);
+    if (last != std::string::npos && term.output().compare(last, sync_mode.size() + 1, "\x1b[?2026l") != 0)
+        faults.push_back("synchronized output left on");
+}
+
 }  // namespace
 
 std::vector<std::string> restore_faults(const ptyterm& term) {
@@ -39,6 +47,7 @@ std::vector<std::string> restore_faults(const ptyterm& term) {
     if (!term.cursor_visible()) faults.push_back("cursor hidden");
     compare_settings(term.initial_settings(), term.settings(), faults);
     check_wrap(term, faults);
+    check_sync(term, faults);
     return faults;
 }
 

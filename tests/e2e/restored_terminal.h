@@ -1,6 +1,7 @@
 // What every way out of the program has to leave behind: the normal
 // screen, a visible cursor, auto-wrap on again once the alternate screen is
-// left, and the terminal's settings exactly as they were before it started.
+// left, no synchronized update left open, and the terminal's settings
+// exactly as they were before it started.
 #pragma once
 
 #include <string>

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <memory>
 #include <termios.h>
 
@@ -14,6 +13,7 @@
 #include "e2e/fixture_dir.h"
 #include "e2e/menu_view.h"
 #include "e2e/output_check.h"
+#include "e2e/process_view.h"
 #include "e2e/ptyterm.h"
 #include "e2e/restored_terminal.h"
 
@@ -21,15 +21,6 @@ namespace e2e {
 namespace {
 
 constexpr char shell_text[] = "$ jobs";
-
-// The state letter of /proc/PID/stat: 'T' once the stop has taken hold.
-char process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t after_name = line.rfind(") ");
-    return after_name == std::string::npos ? '?' : line[after_name + 2];
-}
 
 bool wait_until_stopped(ptyterm& term) {
     return term.wait_for([&] { return process_state(term.pid()) == 'T'; });

@@ -1,7 +1,11 @@
-// Whatever terminal TERM and COLORTERM name, or none at all, the menu
-// shows with its highlight and Esc hands the terminal back. The colours
-// differ from terminal to terminal, so the glyphs are what is compared.
+// Whatever TERM and COLORTERM name, among the terminals that can move their
+// cursor, the menu shows with its highlight and Esc hands the terminal back.
+// The colours differ from terminal to terminal, so the glyphs are what is
+// compared. The other terminals are turned away before anything reaches them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "e2e/fixture_dir.h"
 #include "e2e/menu_view.h"
@@ -26,15 +30,14 @@ void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<terminal_case> terminals() {
     const std::pair<const char*, const char*> terms[] = {
-        {"Dumb", "dumb"},        {"Linux", "linux"},
-        {"Screen", "screen"},    {"Tmux256", "tmux-256color"},
-        {"Xterm256", "xterm-256color"}, {"NoTerm", nullptr},
+        {"Linux", "linux"},     {"Screen", "screen"},         {"Tmux256", "tmux-256color"},
+        {"Vt100", "vt100"},     {"Xterm256", "xterm-256color"},
     };
     std::vector<terminal_case> cases;
     for (auto [name, term] : terms) {
         for (bool truecolor : {false, true}) {
             terminal_case c{std::string(name) + (truecolor ? "WithTrueColor" : ""), {}};
-            if (term != nullptr) c.env.push_back(std::string("TERM=") + term);
+            c.env.push_back(std::string("TERM=") + term);
             if (truecolor) c.env.push_back("COLORTERM=truecolor");
             cases.push_back(c);
         }
@@ -63,12 +66,23 @@ bool shows_menu_glyphs(const ptyterm& term) {
     return true;
 }
 
-class TerminalTypes : public ::testing::TestWithParam<terminal_case> {};
+// The art directory, and the program started in it on the case's terminal.
+class OnTerminal : public ::testing::TestWithParam<terminal_case> {
+protected:
+    ptyterm& started() {
+        for (const std::string& name : names) dir.write(name, "picture of " + name);
+        term = std::make_unique<ptyterm>(dir.path(), GetParam().env);
+        return *term;
+    }
+
+    fixture_dir dir;
+    std::unique_ptr<ptyterm> term;
+};
+
+class TerminalTypes : public OnTerminal {};
 
 TEST_P(TerminalTypes, ShowTheMenuAndGetItBackOnEsc) {
-    fixture_dir dir;
-    for (const std::string& name : names) dir.write(name, "picture of " + name);
-    ptyterm term(dir.path(), GetParam().env);
+    ptyterm& term = started();
     ASSERT_TRUE(term.wait_for_frame([&] { return shows_menu_glyphs(term); })) << term.dump();
     EXPECT_TRUE(term.altscreen());
     cell lit = term.at(first_list_row, list_col), unlit = term.at(first_list_row + 1, list_col);
@@ -81,6 +95,38 @@ TEST_P(TerminalTypes, ShowTheMenuAndGetItBackOnEsc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypes, ::testing::ValuesIn(terminals()),
+                         [](const auto& info) { return info.param.name; });
+
+// A terminal that cannot move its cursor, by its name, or one that TERM
+// does not name, is told so on standard error and nothing reaches it: not
+// the full screen, not a change to its settings.
+std::vector<terminal_case> unaddressable_terminals() {
+    const std::pair<const char*, const char*> terms[] = {
+        {"Dumb", "dumb"}, {"DumbEmacsAnsi", "dumb-emacs-ansi"}, {"Unknown", "unknown"}, {"Empty", ""}, {"NoTerm", nullptr},
+    };
+    std::vector<terminal_case> cases;
+    for (auto [name, term] : terms) {
+        terminal_case c{name, {"COLORTERM=truecolor"}};
+        if (term != nullptr) c.env.push_back(std::string("TERM=") + term);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+class CannotMoveTheCursor : public OnTerminal {};
+
+TEST_P(CannotMoveTheCursor, GetsOneLineOnStandardErrorAndNothingElse) {
+    ptyterm& term = started();
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_EQ(term.output(), "");
+    EXPECT_TRUE(term.errors().starts_with("qrbview: ")) << term.errors();
+    EXPECT_NE(term.errors().find("cursor"), std::string::npos) << term.errors();
+    EXPECT_EQ(std::count(term.errors().begin(), term.errors().end(), '\n'), 1) << term.errors();
+    EXPECT_TRUE(term.errors().ends_with("\n"));
+    EXPECT_EQ(term.settings().c_lflag, term.initial_settings().c_lflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CannotMoveTheCursor, ::testing::ValuesIn(unaddressable_terminals()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
