@@ -4,6 +4,7 @@
 
 #include "app/menu_program.h"
 #include "app/options.h"
+#include "app/pager_program.h"
 #include "app/print_program.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,5 @@ int main(int argc, char** argv) {
     }
     if (opts.files.empty()) return qrb::app::run_menu();
     if (opts.print || !isatty(STDOUT_FILENO)) return qrb::app::run_print(opts);
-    std::fprintf(stderr, "qrbview: the pager is not built yet; use --print\n");
-    return 2;
+    return qrb::app::run_pager(opts);
 }

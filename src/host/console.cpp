@@ -47,8 +47,8 @@ std::string too_small_message(int rows, int cols) {
 }  // namespace
 
 int user_terminal::wait_for_input(uint8_t* bytes, size_t room, int timeout_ms) {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::wakeup_fd(), POLLIN, 0}};
-    int ready = poll(fds, 2, timeout_ms);
+    struct pollfd fds[3] = {{terminal::keys_fd(), POLLIN, 0}, {terminal::wakeup_fd(), POLLIN, 0}, {also_, POLLIN, 0}};
+    int ready = poll(fds, also_ >= 0 ? 3 : 2, timeout_ms);
     if (ready < 0) {
         if (errno == EINTR) return 0;
         terminal::leave(1);
@@ -56,7 +56,7 @@ int user_terminal::wait_for_input(uint8_t* bytes, size_t room, int timeout_ms) {
     if (ready == 0) return -1;
     if (fds[1].revents != 0) terminal::drain_wakeups();
     if (fds[0].revents == 0) return 0;
-    ssize_t n = read(STDIN_FILENO, bytes, room);
+    ssize_t n = read(terminal::keys_fd(), bytes, room);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     if (n <= 0) terminal::leave(1);  // the terminal has gone away
     return static_cast<int>(n);

@@ -45,11 +45,19 @@ public:
 // ends the program with status 1.
 class user_terminal final : public terminal_port {
 public:
+    // Also returns (with 0) as soon as this descriptor is readable, such
+    // as a file that is being read while the keys are waited for; -1 for
+    // none.
+    void wake_for(int fd) { also_ = fd; }
+
     void setup() override { terminal::setup(); }
     void write(std::string_view bytes) override { terminal::write_all(bytes); }
     bool size(int& rows, int& cols) override { return terminal::size(rows, cols); }
     terminal_events take_events() override { return terminal::take_events(); }
     int wait_for_input(uint8_t* bytes, size_t room, int timeout_ms) override;
+
+private:
+    int also_ = -1;
 };
 
 user_terminal& the_user_terminal();

@@ -54,6 +54,7 @@ const int ending_signals[] = {
 };
 
 struct termios saved;
+int keys = STDIN_FILENO;  // the terminal the keys come from, and whose settings change
 volatile sig_atomic_t active = 0;  // between setup and restore
 volatile sig_atomic_t shown = 0;   // the terminal is in full-screen mode now
 // Set by the handlers, taken by the main loop with an exchange, so that a
@@ -117,7 +118,7 @@ struct termios raw_settings() {
 void enter_full_screen() {
     shown = 1;
     struct termios raw = raw_settings();
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    tcsetattr(keys, TCSANOW, &raw);
     bounded_write(setup_sequence, sizeof setup_sequence - 1);
 }
 
@@ -128,7 +129,7 @@ void enter_full_screen() {
 void leave_full_screen() {
     tcflush(STDOUT_FILENO, TCOFLUSH);
     bounded_write(restore_sequence, sizeof restore_sequence - 1);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    tcsetattr(keys, TCSANOW, &saved);
     shown = 0;
 }
 
@@ -230,7 +231,17 @@ void install_handlers() {
 
 }  // namespace
 
-bool available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool available() { return isatty(keys) && isatty(STDOUT_FILENO); }
+
+bool keys_from_terminal_device() {
+    if (isatty(STDIN_FILENO)) return true;
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    keys = fd;
+    return true;
+}
+
+int keys_fd() { return keys; }
 
 bool cursor_addressable(const char* term) {
     if (term == nullptr) return false;
@@ -255,7 +266,7 @@ void setup() {
                          printable, term);
         std::exit(1);
     }
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    if (tcgetattr(keys, &saved) != 0) {
         std::fputs("qrbview: needs a terminal\n", stderr);
         std::exit(1);
     }
@@ -263,8 +274,8 @@ void setup() {
     active = 1;
     shown = 1;
     struct termios raw = raw_settings();
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(keys, TCSANOW, &raw);
+    tcflush(keys, TCIFLUSH);
     write_all(setup_sequence);
 }
 

@@ -16,8 +16,15 @@ struct terminal_events {
 
 namespace terminal {
 
-// True when standard input and standard output are both terminals.
+// True when the keyboard and standard output are both terminals.
 bool available();
+
+// The keyboard is standard input, unless standard input is not a terminal
+// (art piped in): then it is the process's terminal, /dev/tty. False when
+// there is none. Call before setup().
+bool keys_from_terminal_device();
+// Where the keys come from.
+int keys_fd();
 
 // Whether a terminal of this name (TERM) can move its cursor. Not "dumb"
 // and the names made from it ("dumb-emacs-ansi"), nor "unknown", which is

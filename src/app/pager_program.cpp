@@ -1,0 +1,231 @@
+#include "app/pager_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/art_loader.h"
+#include "host/console.h"
+#include "host/keydecoder.h"
+#include "host/renderer.h"
+#include "host/terminal.h"
+#include "pager/pager.h"
+
+namespace qrb::app {
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+constexpr auto frame_interval = std::chrono::milliseconds(33);
+// How long one round of the loop reads a file before it looks at the keys.
+constexpr auto read_slice = std::chrono::milliseconds(8);
+constexpr auto escape_wait = std::chrono::milliseconds(30);
+
+colourmode pager_colours(colour_choice choice) {
+    switch (choice) {
+    case colour_choice::truecolor: return colourmode::truecolor;
+    case colour_choice::cube256: return colourmode::cube256;
+    case colour_choice::ansi16: return colourmode::ansi16;
+    case colour_choice::automatic:
+    case colour_choice::never: break;  // art needs its colours on a terminal
+    }
+    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
+}
+
+// One file of the command line: its loader while it is, or was, shown.
+struct named {
+    std::string name;
+    std::unique_ptr<named_file> kept;  // standard input, opened once
+    std::unique_ptr<art_loader> loader;
+    document failed;                   // shown when it could not be opened again
+    canvas empty{80, 1};
+};
+
+class session {
+public:
+    session(std::vector<named> files, const options& opts)
+        : files_(std::move(files)), opts_(opts), renderer_(pager_colours(opts.colour)) {}
+
+    void run();
+
+private:
+    void show(size_t index);
+    const document& current_doc() const;
+    void resize();
+    void handle(uint8_t code, uint8_t scan);
+    void read_some();
+    void present();
+    void wait();
+
+    std::vector<named> files_;
+    const options& opts_;
+    size_t current_ = 0;
+    pager pager_;
+    renderer renderer_;
+    keydecoder keys_;
+    frame frame_;
+    std::string out_;
+    user_terminal& port_ = the_user_terminal();
+    bool dirty_ = true;   // the frame must be presented
+    bool quit_ = false;
+    bool data_waiting_ = false;  // the file has nothing to read for now
+    clock::time_point last_present_{};
+    clock::time_point escape_at_{};  // when the decoder began to wait after ESC
+};
+
+void session::run() {
+    port_.setup();
+    resize();
+    show(0);
+    while (!quit_) {
+        terminal_events events = port_.take_events();
+        if (events.resized || events.resumed) resize();
+        uint8_t code = 0;
+        while (!quit_ && keys_.pop(code)) {
+            uint8_t scan = 0;
+            if (code == key_extended && !keys_.pop(scan)) break;
+            handle(code, scan);
+        }
+        if (quit_) break;
+        read_some();
+        if (dirty_) present();
+        wait();
+    }
+    terminal::restore();
+}
+
+const document& session::current_doc() const {
+    const named& f = files_[current_];
+    return f.loader ? f.loader->doc() : f.failed;
+}
+
+// A file is opened again each time it is shown, but for standard input,
+// which is kept as it was read.
+void session::show(size_t index) {
+    current_ = index;
+    named& f = files_[index];
+    if (f.loader && f.loader->file().is_stdin()) {
+        // already read, or still being read
+    } else if (f.loader && f.loader->reload()) {
+        // from the start again
+    } else {
+        std::string error;
+        std::unique_ptr<named_file> file = f.kept ? std::move(f.kept) : named_file::open(f.name, error);
+        if (file) {
+            f.loader = std::make_unique<art_loader>(std::move(file), opts_.ice);
+        } else {
+            f.loader.reset();
+            f.failed = document{error.substr(error.find(' ') + 1), &f.empty, nullptr, false, false};
+        }
+    }
+    pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
+    data_waiting_ = false;
+    dirty_ = true;
+}
+
+void session::resize() {
+    int rows = 24, cols = 80;
+    port_.size(rows, cols);
+    pager_.resize(rows, cols);
+    renderer_.invalidate();
+    dirty_ = true;
+}
+
+void session::handle(uint8_t code, uint8_t scan) {
+    dirty_ = true;
+    switch (pager_.key(code, scan)) {
+    case pager_command::quit: quit_ = true; break;
+    case pager_command::next_file:
+        if (current_ + 1 < files_.size()) show(current_ + 1);
+        break;
+    case pager_command::previous_file:
+        if (current_ > 0) show(current_ - 1);
+        break;
+    case pager_command::none: break;
+    }
+}
+
+// A slice of the file at a time, so that keys are looked at between; the
+// picture is shown as it grows, a frame at a time.
+void session::read_some() {
+    art_loader* loader = files_[current_].loader.get();
+    if (loader == nullptr || loader->done()) return;
+    auto until = clock::now() + read_slice;
+    art_loader::progress p = art_loader::progress::more;
+    while (p == art_loader::progress::more && clock::now() < until) p = loader->step();
+    data_waiting_ = p == art_loader::progress::waiting;
+    pager_.update(loader->doc());
+    if (p == art_loader::progress::done || clock::now() - last_present_ >= frame_interval) dirty_ = true;
+}
+
+void session::present() {
+    pager_.compose(frame_);
+    int moved = pager_.take_scroll();
+    if (moved != 0) renderer_.scroll(1, frame_.rows - 1, moved);
+    out_.clear();
+    renderer_.render(frame_, out_);
+    if (!out_.empty()) port_.write(out_);
+    last_present_ = clock::now();
+    dirty_ = false;
+}
+
+// For keys, and while the file is read, for its next bytes or the next
+// frame; a lone ESC is Esc once nothing more has come for a moment.
+void session::wait() {
+    art_loader* loader = files_[current_].loader.get();
+    bool loading = loader != nullptr && !loader->done();
+    int timeout = -1;
+    if (loading && !data_waiting_) timeout = 0;
+    if (loading && data_waiting_) {
+        auto due = last_present_ + frame_interval - clock::now();
+        timeout = static_cast<int>(std::max<long>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count(), 1));
+    }
+    if (keys_.waiting()) {
+        auto left = escape_at_ + escape_wait - clock::now();
+        int ms = static_cast<int>(std::max<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    port_.wake_for(loading && data_waiting_ ? loader->fd() : -1);
+    uint8_t bytes[256];
+    size_t room = std::min(sizeof bytes, static_cast<size_t>(keys_.room()));
+    int n = port_.wait_for_input(bytes, room, timeout);
+    bool was_waiting = keys_.waiting();
+    for (int i = 0; i < n; ++i) keys_.feed(bytes[i]);
+    if (keys_.waiting() && (!was_waiting || n > 0)) escape_at_ = clock::now();
+    if (n <= 0 && keys_.waiting() && clock::now() - escape_at_ >= escape_wait) keys_.timeout();
+}
+
+}  // namespace
+
+int run_pager(const options& opts) {
+    // Every file is looked at first, so that the ones that cannot be shown
+    // are named before the screen is taken; standard input stays open.
+    int status = 0;
+    std::vector<named> files;
+    for (const std::string& name : opts.files) {
+        std::string error;
+        std::unique_ptr<named_file> file = named_file::open(name, error);
+        if (!file) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        named f;
+        f.name = name;
+        if (file->is_stdin()) f.kept = std::move(file);
+        files.push_back(std::move(f));
+    }
+    if (files.empty()) return status;
+    if (!terminal::keys_from_terminal_device()) {
+        std::fputs("qrbview: no terminal to read keys from\n", stderr);
+        return 1;
+    }
+    session s(std::move(files), opts);
+    s.run();
+    return status;
+}
+
+}  // namespace qrb::app
