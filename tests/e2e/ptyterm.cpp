@@ -66,8 +66,8 @@ int index_of(const VTermColor& colour) {
 std::vector<std::string> truecolor_env() { return {"TERM=xterm-256color", "COLORTERM=truecolor"}; }
 
 ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size, std::vector<std::string> args,
-                 std::vector<int> ignored)
-    : ignored_(std::move(ignored)) {
+                 std::vector<int> ignored, std::string stdin_path)
+    : ignored_(std::move(ignored)), stdin_path_(std::move(stdin_path)) {
     set_up_vterm(size);
     start(dir, env, size, args);
 }
@@ -135,6 +135,11 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env,
         for (int sig : ignored_) signal(sig, SIG_IGN);
         if (login_tty(slave_) != 0 || dup2(err_pipe[1], STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
+        if (!stdin_path_.empty()) {
+            int in = open(stdin_path_.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
+            close(in);
+        }
         execve(QRBVIEW_BINARY, argv.data(), envp.data());
         _exit(127);
     }

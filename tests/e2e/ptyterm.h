@@ -42,9 +42,11 @@ class ptyterm {
 public:
     // The program's arguments follow its name in argv. It starts with the
     // signals in `ignored` ignored, as nohup or a shell's trap '' leaves
-    // them, and every other one at its default.
+    // them, and every other one at its default. With stdin_path, standard
+    // input is that file (or FIFO) instead of the terminal, which stays
+    // the controlling terminal.
     ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {},
-            std::vector<std::string> args = {}, std::vector<int> ignored = {});
+            std::vector<std::string> args = {}, std::vector<int> ignored = {}, std::string stdin_path = {});
     ~ptyterm();
     ptyterm(const ptyterm&) = delete;
     ptyterm& operator=(const ptyterm&) = delete;
@@ -119,6 +121,7 @@ private:
     static int on_bell(void* self);
 
     std::vector<int> ignored_;
+    std::string stdin_path_;
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;

@@ -1,0 +1,235 @@
+// Named files in the pager, as a person at an 80x25 or 120x50 terminal
+// sees them through libvterm: the window onto the whole picture, the
+// status line, less's keys, other files, resizing and the way out.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/sauce_record.h"
+#include "e2e/fixture_dir.h"
+#include "e2e/output_check.h"
+#include "e2e/ptyterm.h"
+#include "e2e/restored_terminal.h"
+
+namespace e2e {
+namespace {
+
+// 100 rows, each saying which it is.
+std::string tall_art(int rows = 100) {
+    std::string art;
+    for (int r = 1; r <= rows; ++r) art += "\x1b[1;3" + std::to_string(r % 8) + "mrow " + std::to_string(r) + "\r\n";
+    return art;
+}
+
+struct pager_fixture {
+    fixture_dir dir;
+    pager_fixture() {
+        dir.write("tall.ans", tall_art());
+        dir.write("short.ans", "only one row");
+    }
+};
+
+bool shows(ptyterm& term, int row, const std::string& text) {
+    return term.wait_for_frame([&] { return term.line(row) == text; });
+}
+
+bool status_has(ptyterm& term, int row, const std::string& text) {
+    return term.wait_for_frame([&] { return term.line(row).find(text) != std::string::npos; });
+}
+
+TEST(Pager, OpensAtTheTopWithTheStatusLine) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans", "short.ans"});
+    ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    EXPECT_EQ(term.line(24), "row 24");
+    EXPECT_TRUE(status_has(term, 25, "1-24/100  1/2")) << term.dump();
+    EXPECT_TRUE(term.line(25).starts_with(" tall.ans")) << term.line(25);
+    EXPECT_TRUE(term.altscreen());
+    EXPECT_FALSE(term.cursor_visible());
+    // The picture's own colours: row 1 is bright red (1;31).
+    EXPECT_EQ(term.at(1, 1).fg, (qrb::rgb{255, 85, 85}));
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(term.output()), std::vector<std::string>{});
+}
+
+struct key_case {
+    const char* name;
+    std::string keys;
+    int top;  // the canvas row on the first terminal row, from 1
+};
+
+void PrintTo(const key_case& c, std::ostream* os) { *os << c.name; }
+
+const key_case keys[] = {
+    {"J", "jjj", 4},
+    {"DownArrow", "\x1b[B\x1b[B", 3},
+    {"ApplicationDownArrow", "\x1bOB", 2},
+    {"Enter", "\r", 2},
+    {"UpAfterDown", "jjk", 2},
+    {"Space", " ", 25},
+    {"PageDown", "\x1b[6~", 25},
+    {"PageUp", "  \x1b[5~", 25},
+    {"B", "  b", 25},
+    {"End", "G", 77},
+    {"EndKey", "\x1b[F", 77},
+    {"HomeAfterEnd", "G\x1b[H", 1},
+    {"GAfterEnd", "Gg", 1},
+    {"EscapeSequencesOfOtherKeysDoNothing", "\x1b[15~\x1b[2~", 1},
+};
+
+class PagerKeys : public ::testing::TestWithParam<key_case> {};
+
+TEST_P(PagerKeys, MoveTheWindow) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans"});
+    ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    term.send(GetParam().keys);
+    std::string top = "row " + std::to_string(GetParam().top);
+    EXPECT_TRUE(shows(term, 1, top)) << term.dump();
+    std::string range = std::to_string(GetParam().top) + "-" + std::to_string(GetParam().top + 23) + "/100";
+    EXPECT_TRUE(status_has(term, 25, range)) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pager, PagerKeys, ::testing::ValuesIn(keys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pager, NextAndPreviousFile) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans", "short.ans"});
+    ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    term.send("jn");
+    EXPECT_TRUE(shows(term, 1, "only one row")) << term.dump();
+    EXPECT_TRUE(status_has(term, 25, "1-1/1  2/2")) << term.dump();
+    EXPECT_EQ(term.line(2), "");
+    term.send("n");  // no file after the last: it stays
+    term.send("p");
+    EXPECT_TRUE(shows(term, 1, "row 1")) << term.dump();  // from its top again
+    term.send("\x1b");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+TEST(Pager, ResizeRedrawsAtTheNewSize) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans"});
+    ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    term.resize({50, 120});
+    EXPECT_TRUE(status_has(term, 50, "1-49/100")) << term.dump();
+    EXPECT_EQ(term.line(49), "row 49");
+    term.send("G");
+    EXPECT_TRUE(shows(term, 1, "row 52")) << term.dump();
+    term.resize({10, 40});
+    EXPECT_TRUE(status_has(term, 10, "/100")) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+// One row down is the terminal's own scroll and the one row that comes in.
+TEST(Pager, OneRowScrollWritesAboutOneRow) {
+    pager_fixture f;
+    std::string wide;
+    for (int r = 0; r < 60; ++r) wide += "\x1b[0;3" + std::to_string(r % 8) + "m" + std::string(80, static_cast<char>('A' + r % 26));
+    f.dir.write("wide.ans", wide);
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"wide.ans"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == std::string(80, 'A'); })) << term.dump();
+    size_t before = term.output().size();
+    term.send("j");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == std::string(80, 'B'); })) << term.dump();
+    std::string step = term.output().substr(before);
+    EXPECT_NE(step.find("\x1b[1;24r\x1b[1S\x1b[r"), std::string::npos) << step.size();
+    EXPECT_EQ(term.line(24), std::string(80, 'Y'));
+    // A row of 80 glyphs in one colour, its position and the status line's
+    // few changed cells: far less than a page.
+    EXPECT_LT(step.size(), 400u) << step.size();
+}
+
+TEST(Pager, InfoShowsTheSauceRecord) {
+    pager_fixture f;
+    fixture::sauce_fields s;
+    s.title = "A Title";
+    s.author = "someone";
+    s.group = "a group";
+    s.comments = {"first comment line"};
+    f.dir.write("signed.ans", "signed art" + fixture::sauce_bytes(s));
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"signed.ans"});
+    ASSERT_TRUE(status_has(term, 25, "signed.ans  A Title by someone / a group")) << term.dump();
+    term.send("i");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.dump().find("Comment: first comment line") != std::string::npos; }))
+        << term.dump();
+    EXPECT_NE(term.dump().find("Author:  someone"), std::string::npos) << term.dump();
+    term.send("x");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.dump().find("Author:") == std::string::npos; }));
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+TEST(Pager, IceColoursFromTheOptionOrTheFile) {
+    pager_fixture f;
+    f.dir.write("blink.ans", "\x1b[5;44mB");
+    f.dir.write("ice.ans", "\x1b[?33h\x1b[5;44mI");
+    for (auto [args, bright] : {std::pair{std::vector<std::string>{"blink.ans"}, false},
+                                {std::vector<std::string>{"--ice", "blink.ans"}, true},
+                                {std::vector<std::string>{"ice.ans"}, true},
+                                {std::vector<std::string>{"--no-ice", "ice.ans"}, false}}) {
+        ptyterm term(f.dir.path(), truecolor_env(), {}, args);
+        ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1).size() == 1; })) << term.dump();
+        EXPECT_EQ(term.at(1, 1).bg, bright ? (qrb::rgb{85, 85, 255}) : (qrb::rgb{0, 0, 170})) << args[0];
+        bool blinks = term.output().find("\x1b[0;5;") != std::string::npos;
+        EXPECT_EQ(blinks, !bright) << args[0];
+        term.send("q");
+        EXPECT_EQ(term.wait_exit(), 0);
+    }
+}
+
+// The art comes from a pipe that stays open: the pager shows what it has
+// and its keys still work, read from the terminal.
+TEST(Pager, StandardInputThatDoesNotEnd) {
+    pager_fixture f;
+    std::string fifo = f.dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"-"}, {}, fifo);
+    int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    std::string art = tall_art(30);
+    ASSERT_EQ(write(writer, art.data(), art.size()), static_cast<ssize_t>(art.size()));
+    EXPECT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    EXPECT_TRUE(status_has(term, 25, "1-24/30+")) << term.dump();  // more may come
+    term.send("G");
+    EXPECT_TRUE(shows(term, 1, "row 7")) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    close(writer);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+TEST(Pager, FilesThatCannotBeShownAreNamedAfterwards) {
+    pager_fixture f;
+    f.dir.make_subdir("folder");
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"missing.ans", "folder", "short.ans"});
+    ASSERT_TRUE(shows(term, 1, "only one row")) << term.dump();
+    EXPECT_TRUE(status_has(term, 25, "1-1/1")) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_EQ(term.errors(),
+              "qrbview: cannot open missing.ans: No such file or directory\n"
+              "qrbview: folder is not a regular file\n");
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+TEST(Pager, NothingToShow) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"missing.ans"});
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_FALSE(term.altscreen());
+    EXPECT_EQ(term.errors(), "qrbview: cannot open missing.ans: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace e2e
