@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "screen/palette.h"
 
@@ -9,6 +10,8 @@ namespace qrb {
 namespace {
 
 using state = ansi_interpreter::state;
+
+constexpr int max_param_value = 65535;
 
 // What a byte is to the parser.
 enum class byte_class : uint8_t {
@@ -65,6 +68,15 @@ constexpr std::array<bool, 256> make_plain() {
 
 constexpr std::array<bool, 256> plain = make_plain();
 
+constexpr std::array<bool, 256> make_param_bytes() {
+    std::array<bool, 256> t{};
+    for (int b = '0'; b <= '9'; ++b) t[static_cast<size_t>(b)] = true;
+    t[';'] = true;
+    return t;
+}
+
+constexpr std::array<bool, 256> param_byte = make_param_bytes();
+
 enum class action : uint8_t {
     print, line_feed, carriage_return, tab, end, escape, csi_enter, digit, separator, marker, collect,
     csi_dispatch, esc_dispatch, abandon, skip, note
@@ -120,8 +132,6 @@ constexpr std::array<std::array<transition, nclasses>, nstates> make_table() {
 
 constexpr auto table = make_table();
 
-constexpr int max_param_value = 65535;
-
 // The xterm 256-colour palette past the first 16: a 6x6x6 cube, then 24
 // greys.
 rgb colour_256(int n) {
@@ -142,39 +152,88 @@ void ansi_interpreter::feed(std::span<const uint8_t> bytes) {
     const uint8_t* p = bytes.data();
     const uint8_t* end = p + bytes.size();
     while (p < end && !ended_) {
-        if (state_ == state::ground && plain[*p]) {
-            p = ground(p, end);
-            continue;
+        if (state_ == state::ground) {
+            if (plain[*p]) {
+                p = ground(p, end);
+                continue;
+            }
+            if (*p == 0x1B) {
+                if (const uint8_t* after = whole_sequence(p, end)) {
+                    p = after;
+                    continue;
+                }
+            }
         }
         step(*p++);
     }
 }
 
-// A run of glyphs, written a row's worth at a time.
+// Most sequences of real art are ESC [, digits and semicolons, and a final
+// byte, all in one piece of the file: read at once, as the parser would
+// read them byte by byte. Anything else is left to the parser (null).
+const uint8_t* ansi_interpreter::whole_sequence(const uint8_t* p, const uint8_t* end) {
+    if (end - p < 3 || p[1] != '[') return nullptr;
+    const uint8_t* first = p + 2;
+    const uint8_t* limit = end - first > max_sequence ? first + max_sequence : end;
+    const uint8_t* q = first;
+    while (q < limit && param_byte[*q]) ++q;
+    if (q == limit || *q < 0x40 || *q > 0x7E) return nullptr;
+    take_pending_wrap();
+    private_ = 0;
+    intermediate_ = 0;
+    take_params(first, q);
+    csi_dispatch(*q);
+    return q + 1;
+}
+
+void ansi_interpreter::take_params(const uint8_t* first, const uint8_t* end) {
+    int n = 0;
+    int value = -1;
+    for (const uint8_t* q = first; q < end; ++q) {
+        if (*q == ';') {
+            if (n < max_params) params_[n] = value;
+            ++n;
+            value = -1;
+        } else {
+            value = std::min((value < 0 ? 0 : value) * 10 + (*q - '0'), max_param_value);
+        }
+    }
+    if (n < max_params) params_[n] = value;
+    nparams_ = first == end ? 0 : std::min(n + 1, max_params);
+}
+
+// A run of glyphs, written a row's worth at a time, in one pass.
 const uint8_t* ansi_interpreter::ground(const uint8_t* p, const uint8_t* end) {
-    const uint8_t* run_end = p;
-    while (run_end < end && plain[*run_end]) ++run_end;
     const int width = art_.width();
-    while (p < run_end) {
+    while (p < end && plain[*p]) {
         take_pending_wrap();
         if (!wrap_ && col_ >= width) col_ = width - 1;
         if (col_ > width) {
             // Past the edge after a tab: not drawn, and no wrap either.
-            col_ = static_cast<int>(std::min<ptrdiff_t>(col_ + (run_end - p), max_col));
-            return run_end;
+            const uint8_t* q = p;
+            while (q < end && plain[*q]) ++q;
+            col_ = static_cast<int>(std::min<ptrdiff_t>(col_ + (q - p), max_col));
+            return q;
         }
         int room = wrap_ ? width - col_ : 1;
-        int n = static_cast<int>(std::min<ptrdiff_t>(run_end - p, room));
+        const uint8_t* stop = end - p > room ? p + room : end;
+        const uint8_t* q = p;
         if (cell* row = art_.row(row_)) {
             cell* out = row + col_;
-            for (int i = 0; i < n; ++i) {
-                out[i] = pen_;
-                out[i].ch = p[i];
+            const cell pen = pen_;
+            while (q < stop && plain[*q]) {
+                *out = pen;
+                out->ch = *q;
+                ++out;
+                ++q;
             }
+        } else {
+            while (q < stop && plain[*q]) ++q;
         }
-        p += n;
-        col_ += n;
+        col_ += static_cast<int>(q - p);
+        p = q;
         if (!wrap_ && col_ >= width) col_ = width - 1;
+        if (q < stop) break;  // the run ended before the row did
     }
     return p;
 }

@@ -41,7 +41,7 @@ public:
     void clear();
 
 private:
-    static constexpr int block_shift = 7;  // 128 rows a block
+    static constexpr int block_shift = 5;  // 32 rows a block
     static constexpr int block_rows = 1 << block_shift;
 
     cell* row_at(int r) const {
