@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/info_program.h"
 #include "app/menu_program.h"
 #include "app/options.h"
 #include "app/pager_program.h"
+#include "app/png_program.h"
 #include "app/print_program.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
         else std::printf("%s\n", qrb::app::version_text().c_str());
         return parsed.status;
     }
+    if (opts.png) return qrb::app::run_png(opts);
+    if (opts.info) return qrb::app::run_info(opts);
     if (opts.files.empty()) return qrb::app::run_menu();
     if (opts.print || !isatty(STDOUT_FILENO)) return qrb::app::run_print(opts);
     return qrb::app::run_pager(opts);

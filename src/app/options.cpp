@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "export/png.h"
+
 #include <array>
 #include <getopt.h>
 #include <optional>
@@ -8,7 +10,9 @@
 namespace qrb::app {
 namespace {
 
-enum class id { help, version, print, color, rows, ice, no_ice };
+enum class id {
+    help, version, print, color, rows, ice, no_ice, png, output, output_file, font, bits, scale, info, json, baud
+};
 
 struct option_entry {
     id what;
@@ -32,6 +36,19 @@ constexpr option_entry option_table[] = {
     {id::rows, "rows", required_argument, 'n', "N", "--print stops after N rows (for preview panes)"},
     {id::ice, "ice", no_argument, 0, nullptr, "the blink bit gives bright backgrounds (iCE colours)"},
     {id::no_ice, "no-ice", no_argument, 0, nullptr, "the blink bit blinks, whatever the file says"},
+    {id::baud, "baud", optional_argument, 0, "N",
+     "the bytes arrive as over a modem of N bits per second (300 to 1000000; 14400 when N is not given), drawn "
+     "as they come: animations play at their speed; Space or Enter skips to the end"},
+    {id::png, "png", no_argument, 0, nullptr, "write each FILE as a picture, FILE.png beside it"},
+    {id::output, "output", required_argument, 0, "DIR", "--png writes the pictures into DIR"},
+    {id::output_file, "output-file", required_argument, 'o', "FILE", "--png writes the picture of the one FILE to FILE"},
+    {id::font, "font", required_argument, 0, "NAME",
+     "--png draws with this font: 80x25 (the default), 80x50, terminus, or an Amiga font: amiga, topaz, "
+     "topaz+, topaz500, topaz500+, microknight, microknight+, mosoul, pot-noodle"},
+    {id::bits, "bits", required_argument, 0, "N", "--png cells 8 or 9 pixels wide (9 repeats the line-drawing column)"},
+    {id::scale, "scale", required_argument, 0, "N", "--png draws every pixel N by N (1 to 8)"},
+    {id::info, "info", no_argument, 0, nullptr, "print the SAUCE record of each FILE as key: value lines"},
+    {id::json, "json", no_argument, 0, nullptr, "--info prints one JSON object for each FILE"},
     {id::help, "help", no_argument, 'h', nullptr, "show this help and leave"},
     {id::version, "version", no_argument, 'V', nullptr, "print the version and leave"},
 };
@@ -102,6 +119,19 @@ parse_result option_error(int argc, char** argv, int code) {
     return usage_error("unknown option '" + what + "'");
 }
 
+// Options that need others, or files, or that cannot go together.
+parse_result check_combination(const options& o) {
+    bool picture_options = !o.output_dir.empty() || !o.output_file.empty() || !o.font.empty() || o.bits != 0 || o.scale != 1;
+    if (picture_options && !o.png) return usage_error("--output, -o, --font, --bits and --scale go with --png");
+    if (o.json && !o.info) return usage_error("--json goes with --info");
+    if ((o.png || o.info) && o.files.empty()) return usage_error(std::string(o.png ? "--png" : "--info") + " needs a FILE");
+    if (o.png && o.info) return usage_error("--png and --info cannot go together");
+    if (!o.output_file.empty() && !o.output_dir.empty()) return usage_error("-o and --output cannot go together");
+    if (!o.output_file.empty() && o.files.size() != 1) return usage_error("-o names the picture of one FILE");
+    if (o.baud != 0 && (o.png || o.info)) return usage_error("--baud goes with the pager and the menu");
+    return {};
+}
+
 }  // namespace
 
 parse_result parse_options(int argc, char** argv, options& out) {
@@ -118,7 +148,7 @@ parse_result parse_options(int argc, char** argv, options& out) {
         if (!at) return usage_error("unknown option '" + last_word(argc, argv) + "'");
         const option_entry& entry = option_table[*at];
         std::string value = optarg != nullptr ? optarg : "";
-        auto bad_value = [&](const char* expected) {
+        auto bad_value = [&](const std::string& expected) {
             return usage_error("invalid value '" + value + "' for --" + entry.name + " (" + expected + ")");
         };
         switch (entry.what) {
@@ -141,11 +171,46 @@ parse_result parse_options(int argc, char** argv, options& out) {
         }
         case id::ice: out.ice = true; break;
         case id::no_ice: out.ice = false; break;
+        case id::png: out.png = true; break;
+        case id::output:
+            if (value.empty()) return bad_value("a folder");
+            out.output_dir = value;
+            break;
+        case id::output_file:
+            if (value.empty()) return bad_value("a file name");
+            out.output_file = value;
+            break;
+        case id::font:
+            if (!png_font_known(value)) return bad_value("one of " + std::string(png_font_names()));
+            out.font = value;
+            break;
+        case id::bits:
+            if (value != "8" && value != "9") return bad_value("8 or 9");
+            out.bits = value[0] - '0';
+            break;
+        case id::scale: {
+            std::optional<long> n = number_in(optarg, 1, 8);
+            if (!n) return bad_value("a whole number from 1 to 8");
+            out.scale = static_cast<int>(*n);
+            break;
+        }
+        case id::info: out.info = true; break;
+        case id::json: out.json = true; break;
+        case id::baud: {
+            if (optarg == nullptr) {
+                out.baud = 14400;
+                break;
+            }
+            std::optional<long> n = number_in(optarg, 300, 1000000);
+            if (!n) return bad_value("bits per second from 300 to 1000000");
+            out.baud = static_cast<int>(*n);
+            break;
+        }
         }
     }
     for (int i = optind; i < argc; ++i) out.files.emplace_back(argv[i]);
     if (out.help || out.version) return {false, 0, {}};
-    return {};
+    return check_combination(out);
 }
 
 std::string usage_text() {

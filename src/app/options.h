@@ -19,6 +19,18 @@ struct options {
     colour_choice colour = colour_choice::automatic;
     int rows = 0;               // --print stops after this many rows; 0 for all
     std::optional<bool> ice;    // --ice or --no-ice over the file's own choice
+
+    bool png = false;           // write pictures instead of showing the files
+    std::string output_dir;     // --output: where the pictures go
+    std::string output_file;    // -o: the picture of the one file
+    std::string font;           // --font, empty for the record's or the default
+    int bits = 0;               // --bits 8 or 9, 0 for the record's or 8
+    int scale = 1;              // --scale
+
+    bool info = false;          // print the SAUCE records
+    bool json = false;          // ... as JSON
+
+    int baud = 0;               // --baud: bits per second the bytes arrive at; 0 at once
 };
 
 // What parsing decided: run the program, or stop at once with a status.

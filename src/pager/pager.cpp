@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "sauce/fields.h"
 #include "screen/cp437.h"
 #include "screen/keyboard.h"
 
@@ -175,20 +176,7 @@ void pager::compose_info(frame& out) const {
     if (s == nullptr) {
         lines.emplace_back("", "No SAUCE record.");
     } else {
-        lines.emplace_back("Title", s->title);
-        lines.emplace_back("Author", s->author);
-        lines.emplace_back("Group", s->group);
-        lines.emplace_back("Date", s->date);
-        lines.emplace_back("Type", std::string(s->data_type_name()) + " / " + std::string(s->file_type_name()));
-        lines.emplace_back("Size", number(s->width()) + " x " + number(s->height()));
-        std::string flags = s->ice() ? "iCE colours" : "blinking";
-        if (s->letter_spacing() == 8 || s->letter_spacing() == 9)
-            flags += ", " + number(s->letter_spacing()) + "-pixel letters";
-        if (s->aspect() == 1) flags += ", stretched";
-        if (s->aspect() == 2) flags += ", square pixels";
-        lines.emplace_back("Flags", flags);
-        lines.emplace_back("Font", s->font);
-        for (const std::string& comment : s->comments) lines.emplace_back("Comment", comment);
+        for (const sauce_field& field : sauce_fields(*s)) lines.emplace_back(field.label, field.value);
     }
     const int label_width = 9;
     int inner = 0;

@@ -1,0 +1,111 @@
+#include "app/info_program.h"
+
+#include <cstdio>
+#include <memory>
+#include <poll.h>
+
+#include "host/namedfile.h"
+#include "sauce/fields.h"
+#include "screen/cp437.h"
+
+namespace qrb::app {
+namespace {
+
+// Code page 437 as UTF-8: every byte its glyph, so that control bytes in a
+// field show as what they look like and never reach the terminal as such.
+std::string utf8_of(const std::string& cp437) {
+    std::string out;
+    for (char c : cp437) out += cp437_utf8(static_cast<uint8_t>(c));
+    return out;
+}
+
+void append_json_string(const std::string& utf8, std::string& out) {
+    out += '"';
+    for (char c : utf8) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The record is at the end of a file; standard input is read to its end
+// to find it.
+std::optional<sauce> record_of(named_file& file) {
+    if (!file.is_stdin() || file.record()) return file.record();
+    std::span<const uint8_t> bytes;
+    for (;;) {
+        named_file::status s = file.read(bytes);
+        if (s == named_file::status::end) break;
+        if (s == named_file::status::again) {
+            struct pollfd in = {file.fd(), POLLIN, 0};
+            poll(&in, 1, -1);
+        }
+    }
+    return file.record();
+}
+
+}  // namespace
+
+std::string describe_text(const std::string& name, const std::optional<sauce>& record) {
+    std::string out = "file: " + printable_name(name) + "\n";
+    if (!record) return out + "sauce: none\n";
+    for (const sauce_field& f : sauce_fields(*record))
+        out += f.key + ":" + (f.value.empty() ? "" : " " + utf8_of(f.value)) + "\n";
+    return out;
+}
+
+// Comments become one array; every other field a member of its own.
+std::string describe_json(const std::string& name, const std::optional<sauce>& record) {
+    std::string out = "{\"file\": ";
+    append_json_string(printable_name(name), out);
+    if (!record) return out + ", \"sauce\": null}\n";
+    std::string comments;
+    for (const sauce_field& f : sauce_fields(*record)) {
+        if (f.key == "comment") {
+            comments += comments.empty() ? "" : ", ";
+            append_json_string(utf8_of(f.value), comments);
+            continue;
+        }
+        out += ", ";
+        append_json_string(f.key, out);
+        out += ": ";
+        switch (f.type) {
+        case sauce_field::kind::number: out += f.value; break;
+        case sauce_field::kind::yes_no: out += f.value == "yes" ? "true" : "false"; break;
+        case sauce_field::kind::text: append_json_string(utf8_of(f.value), out); break;
+        }
+    }
+    return out + ", \"comments\": [" + comments + "]}\n";
+}
+
+int run_info(const options& opts) {
+    int status = 0;
+    bool first = true;
+    for (const std::string& name : opts.files) {
+        std::string error;
+        std::unique_ptr<named_file> file = named_file::open(name, error);
+        if (!file) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        std::optional<sauce> record = record_of(*file);
+        std::string text = opts.json ? describe_json(name, record) : describe_text(name, record);
+        if (!opts.json && !first) std::fputs("\n", stdout);
+        std::fputs(text.c_str(), stdout);
+        first = false;
+    }
+    return status;
+}
+
+}  // namespace qrb::app
