@@ -27,6 +27,8 @@ art_loader::art_loader(std::unique_ptr<named_file> file, std::optional<bool> ice
 }
 
 void art_loader::start() {
+    pending_ = {};
+    fed_ = 0;
     const auto& record = file_->record();
     int width = width_of(record);
     art_ = std::make_unique<canvas>(width, row_bound(width, row_limit_));
@@ -42,18 +44,25 @@ void art_loader::start() {
 
 bool art_loader::ice() const { return ice_choice_.value_or(interpreter_->ice()); }
 
-art_loader::progress art_loader::step() {
+art_loader::progress art_loader::step(uint64_t limit) {
     if (done_) return progress::done;
-    std::span<const uint8_t> bytes;
-    switch (file_->read(bytes)) {
-    case named_file::status::again: return progress::waiting;
-    case named_file::status::end: finish(); return progress::done;
-    case named_file::status::data: break;
+    if (limit == 0) return progress::more;
+    if (pending_.empty()) {
+        std::span<const uint8_t> bytes;
+        switch (file_->read(bytes)) {
+        case named_file::status::again: return progress::waiting;
+        case named_file::status::end: finish(); return progress::done;
+        case named_file::status::data: break;
+        }
+        if (file_->is_stdin() && kept_whole_) {
+            if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            else kept_whole_ = false;
+        }
+        pending_ = bytes;
     }
-    if (file_->is_stdin() && kept_whole_) {
-        if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        else kept_whole_ = false;
-    }
+    std::span<const uint8_t> bytes = pending_.first(static_cast<size_t>(std::min<uint64_t>(limit, pending_.size())));
+    pending_ = pending_.subspan(bytes.size());
+    fed_ += bytes.size();
     interpreter_->feed(bytes);
     doc_.ice = ice();
     // A Ctrl-Z ends the art; past the bound there is nothing more to keep.

@@ -3,7 +3,9 @@
 // record sets the width and the iCE colours, unless the command line says.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 
@@ -24,13 +26,17 @@ public:
     art_loader(std::unique_ptr<named_file> file, std::optional<bool> ice, int row_limit = 0);
 
     enum class progress { more, waiting, done };
-    // Reads and draws the next piece: more to come, nothing to read yet
-    // (wait for fd()), or done.
-    progress step();
+    // Reads and draws the next piece, of at most `limit` bytes: more to
+    // come, nothing to read yet (wait for fd()), or done. What a piece
+    // read holds past the limit waits for the next step.
+    progress step(uint64_t limit = UINT64_MAX);
+    // Bytes drawn so far.
+    uint64_t fed() const { return fed_; }
     bool done() const { return done_; }
     int fd() const { return file_->fd(); }
 
     const canvas& art() const { return *art_; }
+    int cursor_row() const { return interpreter_->row(); }
     bool ice() const;
     const named_file& file() const { return *file_; }
     // The pager's view of it, kept up to date by step().
@@ -51,6 +57,8 @@ private:
     std::unique_ptr<ansi_interpreter> interpreter_;
     document doc_;
     bool done_ = false;
+    std::span<const uint8_t> pending_;  // read but not drawn yet
+    uint64_t fed_ = 0;
     // Standard input as read, for drawing it again once its record is
     // known; given up past kept_limit.
     std::string kept_;

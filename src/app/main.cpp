@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     if (opts.png) return qrb::app::run_png(opts);
     if (opts.info) return qrb::app::run_info(opts);
-    if (opts.files.empty()) return qrb::app::run_menu();
+    if (opts.files.empty()) return qrb::app::run_menu(opts.baud);
     if (opts.print || !isatty(STDOUT_FILENO)) return qrb::app::run_print(opts);
     return qrb::app::run_pager(opts);
 }

@@ -31,7 +31,7 @@ textscreen screen;
 
 }  // namespace
 
-int run_menu() {
+int run_menu(int baud) {
     directory dir;
     if (!dir.open()) {
         std::fprintf(stderr, "qrbview: cannot read the current directory: %s\n", std::strerror(errno));
@@ -46,7 +46,7 @@ int run_menu() {
     }
     console con(screen, pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM")));
     con.start();
-    hostfiles art(dir, con);
+    hostfiles art(dir, con, baud);
     filemenu menu(files, screen, con, art);
     menu.run();
     terminal::restore();

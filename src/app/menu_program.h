@@ -4,7 +4,8 @@
 
 namespace qrb::app {
 
-// Runs the menu until Esc; returns the exit status.
-int run_menu();
+// Runs the menu until Esc; returns the exit status. baud: the viewer
+// draws the files as they would arrive at this many bits per second.
+int run_menu(int baud = 0);
 
 }  // namespace qrb::app

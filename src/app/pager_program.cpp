@@ -12,6 +12,7 @@
 #include "host/keydecoder.h"
 #include "host/renderer.h"
 #include "host/terminal.h"
+#include "pacing/pacer.h"
 #include "pager/pager.h"
 
 namespace qrb::app {
@@ -57,6 +58,7 @@ private:
     void resize();
     void handle(uint8_t code, uint8_t scan);
     void read_some();
+    void play();
     void present();
     void wait();
 
@@ -72,6 +74,9 @@ private:
     bool dirty_ = true;   // the frame must be presented
     bool quit_ = false;
     bool data_waiting_ = false;  // the file has nothing to read for now
+    bool playing_ = false;       // the file is being played at modem speed
+    pacer pacer_{0, clock::now()};
+    clock::time_point played_tick_{};
     clock::time_point last_present_{};
     clock::time_point escape_at_{};  // when the decoder began to wait after ESC
 };
@@ -90,7 +95,8 @@ void session::run() {
             handle(code, scan);
         }
         if (quit_) break;
-        read_some();
+        if (playing_) play();
+        else read_some();
         if (dirty_) present();
         wait();
     }
@@ -124,6 +130,8 @@ void session::show(size_t index) {
     pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
     data_waiting_ = false;
     dirty_ = true;
+    playing_ = opts_.baud > 0 && f.loader != nullptr && !f.loader->done();
+    pacer_ = pacer(opts_.baud, clock::now());
 }
 
 void session::resize() {
@@ -136,6 +144,13 @@ void session::resize() {
 
 void session::handle(uint8_t code, uint8_t scan) {
     dirty_ = true;
+    if (playing_) {
+        // While playing: Space or Enter for the rest at once, q or Esc to
+        // leave; other keys wait for the pager.
+        if (code == ' ' || code == key_enter) playing_ = false;
+        if (code == 'q' || code == 'Q' || code == key_esc) quit_ = true;
+        return;
+    }
     switch (pager_.key(code, scan)) {
     case pager_command::quit: quit_ = true; break;
     case pager_command::next_file:
@@ -161,9 +176,34 @@ void session::read_some() {
     if (p == art_loader::progress::done || clock::now() - last_present_ >= frame_interval) dirty_ = true;
 }
 
+// At each tick, what has arrived since the one before, and one frame.
+void session::play() {
+    art_loader* loader = files_[current_].loader.get();
+    auto now = pacer_.last_tick(clock::now());
+    if (now == played_tick_ && !loader->done()) return;  // this tick is shown already
+    played_tick_ = now;
+    art_loader::progress p = art_loader::progress::more;
+    for (uint64_t allowed = pacer_.allowance(now); allowed > 0 && p == art_loader::progress::more;
+         allowed = pacer_.allowance(now)) {
+        uint64_t before = loader->fed();
+        p = loader->step(allowed);
+        pacer_.take(loader->fed() - before);
+    }
+    data_waiting_ = p == art_loader::progress::waiting;
+    pager_.update(loader->doc());
+    if (loader->done()) playing_ = false;
+    dirty_ = true;
+}
+
 void session::present() {
-    pager_.compose(frame_);
-    int moved = pager_.take_scroll();
+    int moved = 0;
+    if (playing_) {
+        pager_.compose_playing(frame_, files_[current_].loader->cursor_row());
+        pager_.take_scroll();
+    } else {
+        pager_.compose(frame_);
+        moved = pager_.take_scroll();
+    }
     if (moved != 0) renderer_.scroll(1, frame_.rows - 1, moved);
     out_.clear();
     renderer_.render(frame_, out_);
@@ -177,12 +217,14 @@ void session::present() {
 void session::wait() {
     art_loader* loader = files_[current_].loader.get();
     bool loading = loader != nullptr && !loader->done();
+    auto until = [](clock::time_point t) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - clock::now()).count();
+        return static_cast<int>(std::max<long>(left, 0));
+    };
     int timeout = -1;
     if (loading && !data_waiting_) timeout = 0;
-    if (loading && data_waiting_) {
-        auto due = last_present_ + frame_interval - clock::now();
-        timeout = static_cast<int>(std::max<long>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count(), 1));
-    }
+    if (loading && data_waiting_) timeout = std::max(until(last_present_ + frame_interval), 1);
+    if (playing_) timeout = until(pacer_.next_tick(clock::now()));
     if (keys_.waiting()) {
         auto left = escape_at_ + escape_wait - clock::now();
         int ms = static_cast<int>(std::max<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0));

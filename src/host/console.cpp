@@ -120,6 +120,20 @@ uint8_t console::getch() {
     }
 }
 
+void console::wait_until(terminal_port::clock::time_point then) {
+    for (;;) {
+        handle_events();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(then - port_.now()).count();
+        if (left <= 0 || !decoder_.empty()) return;
+        uint8_t bytes[256];
+        size_t room = std::min(sizeof bytes, static_cast<size_t>(decoder_.room()));
+        int wait = decoder_.waiting() ? std::min<int>(escape_wait_ms, static_cast<int>(left)) : static_cast<int>(left);
+        int n = port_.wait_for_input(bytes, room, wait);
+        if (n < 0 && decoder_.waiting()) decoder_.timeout();
+        for (int i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+    }
+}
+
 // No more than the decoder has room for: a byte gives at most one code,
 // and what is not read yet waits in the terminal.
 void console::read_keys() {

@@ -82,6 +82,12 @@ public:
     // Shows the screen now, as far as it differs from what the terminal has.
     void present();
 
+    // Reads typed keys, and handles events, until then; for a draw that
+    // paces itself.
+    void wait_until(terminal_port::clock::time_point then);
+    // The next key, if one is there, left where it is.
+    bool peek_key(uint8_t& code) const { return decoder_.peek(code); }
+
     static constexpr auto frame_interval = std::chrono::milliseconds(33);
 
 private:

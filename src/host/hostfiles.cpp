@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "host/terminal.h"
+#include "pacing/pacer.h"
+#include "screen/keyboard.h"
 
 namespace qrb {
 namespace {
@@ -16,25 +18,59 @@ constexpr size_t chunk_size = 64 * 1024;
 
 class hostfile : public artfile {
 public:
-    hostfile(int fd, console& con) : fd_(fd), console_(con) {}
+    hostfile(int fd, console& con, int baud) : fd_(fd), console_(con), pacer_(baud, pacer::clock::now()) {}
     ~hostfile() override { close(fd_); }
 
     // A read error counts as the end of the file. Before the first chunk
     // there is nothing new to show; once one is drawn, a frame may be due.
     std::span<const uint8_t> read() override {
+        if (pacer_.paced()) return paced_read();
         if (started_) console_.tick();
         started_ = true;
-        for (;;) {
-            ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-            if (n < 0 && errno == EINTR) continue;
-            return {buffer_, n > 0 ? static_cast<size_t>(n) : 0};
-        }
+        return {buffer_, read_more(sizeof buffer_)};
     }
 
 private:
+    size_t read_more(size_t wanted) {
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer_, wanted);
+            if (n < 0 && errno == EINTR) continue;
+            return n > 0 ? static_cast<size_t>(n) : 0;
+        }
+    }
+
+    // At modem speed: at each tick the bytes that have arrived by then,
+    // and the screen shown once they are drawn. Space or Enter takes the
+    // rest at once; q or Esc ends the picture here, and is left for the
+    // viewer, which then goes back to the menu.
+    std::span<const uint8_t> paced_read() {
+        for (;;) {
+            auto tick = pacer_.last_tick(pacer::clock::now());
+            uint64_t allowed = pacer_.allowance(tick);
+            if (allowed > 0 && tick != drawn_tick_) {
+                size_t n = read_more(static_cast<size_t>(std::min<uint64_t>(allowed, sizeof buffer_)));
+                pacer_.take(n);
+                if (allowed <= sizeof buffer_) drawn_tick_ = tick;
+                return {buffer_, n};
+            }
+            console_.present();
+            console_.wait_until(pacer_.next_tick(pacer::clock::now()));
+            uint8_t key = 0;
+            if (!console_.peek_key(key)) continue;
+            if (key == ' ' || key == key_enter) {
+                console_.getch();
+                pacer_.skip();
+                return read();
+            }
+            if (key == 'q' || key == 'Q' || key == key_esc) return {};
+        }
+    }
+
     int fd_;
     console& console_;
     bool started_ = false;
+    pacer pacer_;
+    pacer::clock::time_point drawn_tick_{};
     uint8_t buffer_[chunk_size];
 };
 
@@ -58,7 +94,7 @@ std::unique_ptr<artfile> hostfiles::open(const char* name) {
         cannot_open(name, "not a regular file");
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<hostfile>(fd, console_);
+    return std::make_unique<hostfile>(fd, console_, baud_);
 }
 
 }  // namespace qrb

@@ -14,7 +14,8 @@ namespace qrb {
 
 class hostfiles : public artfiles {
 public:
-    hostfiles(const directory& dir, console& con) : dir_(dir), console_(con) {}
+    // baud: the files arrive at this many bits per second; 0 at once.
+    hostfiles(const directory& dir, console& con, int baud = 0) : dir_(dir), console_(con), baud_(baud) {}
 
     // A file that cannot be opened ends the program: the terminal is
     // restored, the reason goes to standard error and the status is 1.
@@ -23,6 +24,7 @@ public:
 private:
     const directory& dir_;
     console& console_;
+    int baud_;
 };
 
 }  // namespace qrb

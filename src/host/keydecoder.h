@@ -17,6 +17,11 @@ public:
     // In the middle of an escape sequence, so a timeout is worth waiting for.
     bool waiting() const { return state_ != state::ground; }
     bool pop(uint8_t& code);
+    bool peek(uint8_t& code) const {
+        if (empty()) return false;
+        code = queue_[head_];
+        return true;
+    }
     bool empty() const { return head_ == tail_; }
     // How many more codes the queue holds.
     int room() const;

@@ -144,6 +144,25 @@ void pager::compose(frame& out) const {
     if (info_) compose_info(out);
 }
 
+void pager::compose_playing(frame& out, int cursor_row) const {
+    if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
+    out.cursor_visible = false;
+    out.ice = doc_ != nullptr && doc_->ice;
+    int lowest = std::max(picture_rows(), cursor_row + 1);
+    int top = std::max(lowest - rows_, 0);
+    int width = picture_cols();
+    for (int r = 0; r < rows_; ++r) {
+        cell* dest = &out.at(r, 0);
+        int shown = 0;
+        if (doc_ && doc_->art && top + r < doc_->art->rows()) {
+            shown = std::clamp(width, 0, cols_);
+            const cell* source = doc_->art->row(top + r);
+            std::copy(source, source + shown, dest);
+        }
+        std::fill(dest + shown, dest + cols_, cell{});
+    }
+}
+
 // "NAME  TITLE by AUTHOR of GROUP       1-24/167  1/3"
 void pager::compose_status(frame& out) const {
     int row = rows_ - 1;

@@ -38,6 +38,10 @@ public:
     pager_command key(uint8_t code, uint8_t scan = 0);
 
     void compose(frame& out) const;
+    // While the file plays at modem speed: the whole terminal shows the
+    // rows a terminal of its size would show, the last ones the art has
+    // reached (down to the cursor's row), and no status line.
+    void compose_playing(frame& out, int cursor_row) const;
     // Rows the picture moved up (down when negative) since the last call,
     // for the terminal to scroll them; 0 when it did not move, or moved
     // sideways.
