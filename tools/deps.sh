@@ -5,7 +5,7 @@
 set -euo pipefail
 
 case "${1:-test}" in
-  test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base) ;;
+  test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base libansilove-dev zlib1g-dev) ;;
   bench) packages=(cmake g++ libbenchmark-dev libvterm-dev) ;;
   fuzz)  packages=(cmake clang libclang-rt-dev) ;;
   deb)   packages=(cmake g++ dpkg-dev file) ;;

@@ -76,6 +76,40 @@ const stop_case stops[] = {
     {"UnknownShort", {"-x"}, 2, "qrbview: unknown option '-x'; see 'qrbview --help'"},
     {"UnknownInACluster", {"-hx"}, 2, "qrbview: unknown option '-x'; see 'qrbview --help'"},
     {"ValueWhereNoneIsTaken", {"--version=2"}, 2, "qrbview: option '--version' takes no value; see 'qrbview --help'"},
+    {"ColorUnknown", {"--color=pink", "a"}, 2,
+     "qrbview: invalid value 'pink' for --color (auto, truecolor, 256, 16 or never); see 'qrbview --help'"},
+    {"ColorMissing", {"--color"}, 2, "qrbview: option '--color' needs a value; see 'qrbview --help'"},
+    {"RowsZero", {"--rows=0", "a"}, 2,
+     "qrbview: invalid value '0' for --rows (a number of rows from 1 to 1000000); see 'qrbview --help'"},
+    {"RowsNotANumber", {"-n", "ten", "a"}, 2,
+     "qrbview: invalid value 'ten' for --rows (a number of rows from 1 to 1000000); see 'qrbview --help'"},
+    {"RowsMissing", {"a", "-n"}, 2, "qrbview: option '-n' needs a value; see 'qrbview --help'"},
+    {"BaudTooSlow", {"--baud=299", "a"}, 2,
+     "qrbview: invalid value '299' for --baud (bits per second from 300 to 1000000); see 'qrbview --help'"},
+    {"BaudTooFast", {"--baud=1000001", "a"}, 2,
+     "qrbview: invalid value '1000001' for --baud (bits per second from 300 to 1000000); see 'qrbview --help'"},
+    {"BaudNotANumber", {"--baud=fast", "a"}, 2,
+     "qrbview: invalid value 'fast' for --baud (bits per second from 300 to 1000000); see 'qrbview --help'"},
+    {"FontUnknown", {"--png", "--font=comic", "a"}, 2,
+     "qrbview: invalid value 'comic' for --font (one of 80x25, 80x50, terminus, amiga, topaz, topaz+, topaz500, "
+     "topaz500+, microknight, microknight+, mosoul, pot-noodle); see 'qrbview --help'"},
+    {"BitsTen", {"--png", "--bits=10", "a"}, 2, "qrbview: invalid value '10' for --bits (8 or 9); see 'qrbview --help'"},
+    {"ScaleZero", {"--png", "--scale=0", "a"}, 2,
+     "qrbview: invalid value '0' for --scale (a whole number from 1 to 8); see 'qrbview --help'"},
+    {"ScaleHuge", {"--png", "--scale", "99", "a"}, 2,
+     "qrbview: invalid value '99' for --scale (a whole number from 1 to 8); see 'qrbview --help'"},
+    {"OutputEmpty", {"--png", "--output=", "a"}, 2, "qrbview: invalid value '' for --output (a folder); see 'qrbview --help'"},
+    {"PictureOptionWithoutPng", {"--font=80x50", "a"}, 2,
+     "qrbview: --output, -o, --font, --bits and --scale go with --png; see 'qrbview --help'"},
+    {"PngWithoutFiles", {"--png"}, 2, "qrbview: --png needs a FILE; see 'qrbview --help'"},
+    {"InfoWithoutFiles", {"--info"}, 2, "qrbview: --info needs a FILE; see 'qrbview --help'"},
+    {"JsonWithoutInfo", {"--json", "a"}, 2, "qrbview: --json goes with --info; see 'qrbview --help'"},
+    {"OneOutputFileForTwo", {"--png", "-o", "x.png", "a", "b"}, 2,
+     "qrbview: -o names the picture of one FILE; see 'qrbview --help'"},
+    {"OutputTwice", {"--png", "-o", "x.png", "--output=d", "a"}, 2,
+     "qrbview: -o and --output cannot go together; see 'qrbview --help'"},
+    {"PngAndInfo", {"--png", "--info", "a"}, 2, "qrbview: --png and --info cannot go together; see 'qrbview --help'"},
+    {"BaudWithPng", {"--baud", "--png", "a"}, 2, "qrbview: --baud goes with the pager and the menu; see 'qrbview --help'"},
 };
 
 class Stops : public ::testing::TestWithParam<stop_case> {};
@@ -90,6 +124,27 @@ TEST_P(Stops, StopWithTheStatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Options, Stops, ::testing::ValuesIn(stops),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Options, ValuesTaken) {
+    parsed p = parse({"-p", "--color", "256", "-n", "40", "--no-ice", "a"});
+    ASSERT_TRUE(p.result.run) << p.result.message;
+    EXPECT_TRUE(p.opts.print);
+    EXPECT_EQ(p.opts.colour, qrb::app::colour_choice::cube256);
+    EXPECT_EQ(p.opts.rows, 40);
+    EXPECT_EQ(p.opts.ice, false);
+    parsed png = parse({"--png", "--font=topaz+", "--bits", "9", "--scale=2", "--output=out", "a", "b"});
+    ASSERT_TRUE(png.result.run) << png.result.message;
+    EXPECT_EQ(png.opts.font, "topaz+");
+    EXPECT_EQ(png.opts.bits, 9);
+    EXPECT_EQ(png.opts.scale, 2);
+    EXPECT_EQ(png.opts.output_dir, "out");
+    // --baud takes its value only after '=': a word after it is a file.
+    parsed baud = parse({"--baud", "2400"});
+    EXPECT_EQ(baud.opts.baud, 14400);
+    EXPECT_EQ(baud.opts.files, std::vector<std::string>{"2400"});
+    EXPECT_EQ(parse({"--baud=2400", "a"}).opts.baud, 2400);
+    EXPECT_TRUE(parse({"--info", "--json", "a"}).opts.json);
+}
 
 TEST(Options, ParseTwiceInOneProcess) {
     EXPECT_FALSE(parse({"--bogus"}).result.run);

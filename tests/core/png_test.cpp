@@ -1,0 +1,180 @@
+// Pictures of small canvases: their size in pixels and the colours of a few
+// pixels of known glyphs, read back from the PNG.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <zlib.h>
+
+#include "ansi/interpreter.h"
+#include "export/png.h"
+#include "export/text_image.h"
+#include "screen/palette.h"
+
+namespace qrb {
+namespace {
+
+// Just enough of PNG to read back what libansilove writes: 8-bit RGB or
+// palette images of 1 to 8 bits, not interlaced.
+struct picture {
+    int width = 0, height = 0;
+    std::vector<rgb> pixels;
+    rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+uint32_t be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+int paeth(int a, int b, int c) {
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+picture decode(const std::string& png) {
+    picture pic;
+    auto bytes = reinterpret_cast<const uint8_t*>(png.data());
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    int depth = 0, type = 0;
+    std::vector<rgb> palette;
+    std::string data;
+    for (size_t at = 8; at + 8 <= png.size();) {
+        uint32_t length = be32(bytes + at);
+        std::string kind(png, at + 4, 4);
+        const uint8_t* body = bytes + at + 8;
+        if (kind == "IHDR") {
+            pic.width = static_cast<int>(be32(body));
+            pic.height = static_cast<int>(be32(body + 4));
+            depth = body[8];
+            type = body[9];
+        } else if (kind == "PLTE") {
+            for (uint32_t i = 0; i + 2 < length; i += 3) palette.push_back({body[i], body[i + 1], body[i + 2]});
+        } else if (kind == "IDAT") {
+            data.append(reinterpret_cast<const char*>(body), length);
+        }
+        at += 12 + length;
+    }
+    int channels = type == 2 ? 3 : 1;
+    size_t stride = (static_cast<size_t>(pic.width) * static_cast<size_t>(channels * depth) + 7) / 8;
+    std::vector<uint8_t> raw((stride + 1) * static_cast<size_t>(pic.height));
+    uLongf raw_size = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &raw_size, reinterpret_cast<const Bytef*>(data.data()), data.size()), Z_OK);
+    size_t bpp = std::max<size_t>(static_cast<size_t>(channels * depth) / 8, 1);
+    std::vector<uint8_t> previous(stride, 0), line(stride);
+    for (int y = 0; y < pic.height; ++y) {
+        const uint8_t* in = &raw[static_cast<size_t>(y) * (stride + 1)];
+        for (size_t i = 0; i < stride; ++i) {
+            int a = i >= bpp ? line[i - bpp] : 0, b = previous[i], c = i >= bpp ? previous[i - bpp] : 0;
+            int filters[5] = {0, a, b, (a + b) / 2, paeth(a, b, c)};
+            line[i] = static_cast<uint8_t>(in[1 + i] + filters[in[0]]);
+        }
+        for (int x = 0; x < pic.width; ++x) {
+            if (type == 2) {
+                pic.pixels.push_back({line[3 * x], line[3 * x + 1], line[3 * x + 2]});
+            } else {
+                int bit = x * depth;
+                int index = (line[static_cast<size_t>(bit / 8)] >> (8 - depth - bit % 8)) & ((1 << depth) - 1);
+                pic.pixels.push_back(palette.at(static_cast<size_t>(index)));
+            }
+        }
+        previous = line;
+    }
+    return pic;
+}
+
+canvas drawn(const std::string& ansi, int width = 4, bool ice = false) {
+    canvas art(width);
+    ansi_interpreter in(art, ice);
+    in.feed({reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size()});
+    return art;
+}
+
+picture png_of(const canvas& art, bool ice = false, png_options how = {"80x25", 8, 1}) {
+    std::string png, error;
+    EXPECT_TRUE(render_png(art, ice, how, png, error)) << error;
+    return decode(png);
+}
+
+// A full block shows its text colour everywhere, a space its background.
+TEST(Png, SizeAndColoursOfKnownGlyphs) {
+    canvas art = drawn("\x1b[1;31m\xdb\x1b[0;44m \r\n\x1b[32;47m\xdb");
+    picture pic = png_of(art);
+    EXPECT_EQ(pic.width, 4 * 8);
+    EXPECT_EQ(pic.height, 2 * 16);
+    EXPECT_EQ(pic.at(3, 7), palette_rgb(12));   // bright red block
+    EXPECT_EQ(pic.at(12, 7), palette_rgb(1));   // blue space
+    EXPECT_EQ(pic.at(3, 16 + 7), palette_rgb(2));
+    EXPECT_EQ(pic.at(20, 20), (rgb{0, 0, 0}));  // never written
+}
+
+TEST(Png, NineWideCellsAndScale) {
+    canvas art = drawn("\xc4\xc4");  // line drawing reaches into the ninth column
+    picture nine = png_of(art, false, {"80x25", 9, 1});
+    EXPECT_EQ(nine.width, 4 * 9);
+    picture twice = png_of(art, false, {"80x25", 8, 2});
+    EXPECT_EQ(twice.width, 4 * 8 * 2);
+    EXPECT_EQ(twice.height, 16 * 2);
+    picture tall = png_of(art, false, {"80x50", 8, 1});
+    EXPECT_EQ(tall.height, 8);
+}
+
+// The blink bit is a bright background with iCE, and plain without it.
+TEST(Png, BlinkBitByIce) {
+    canvas art = drawn("\x1b[5;44m ");
+    EXPECT_EQ(png_of(art, true).at(3, 3), palette_rgb(9));
+    EXPECT_EQ(png_of(art, false).at(3, 3), palette_rgb(1));
+}
+
+TEST(Png, TwentyFourBitColours) {
+    canvas art = drawn("\x1b[1;10;200;30t\xdb\x1b[0;250;128;1t \x1b[0m\x1b[1;0;0;0t\x1b[47m\xdb");
+    ASSERT_TRUE(has_direct_colours(art));
+    picture pic = png_of(art);
+    EXPECT_EQ(pic.at(2, 2), (rgb{10, 200, 30}));
+    EXPECT_EQ(pic.at(8 + 2, 2), (rgb{250, 128, 1}));
+    EXPECT_EQ(pic.at(16 + 2, 2), (rgb{0, 0, 0}));  // a 24-bit black is black
+}
+
+TEST(Png, EmptyCanvasIsOneBlankRow) {
+    canvas art(80);
+    picture pic = png_of(art);
+    EXPECT_EQ(pic.width, 640);
+    EXPECT_EQ(pic.height, 16);
+}
+
+TEST(Png, FontsByNameAndByRecord) {
+    EXPECT_TRUE(png_font_known("topaz+"));
+    EXPECT_FALSE(png_font_known("comic"));
+    sauce record;
+    record.data_type = 1;
+    record.font = "IBM VGA50";
+    record.flags = 0x04;
+    png_options how = png_options_for({}, &record);
+    EXPECT_EQ(how.font, "80x50");
+    EXPECT_EQ(how.bits, 9);
+    png_options asked = png_options_for({"topaz", 8, 1}, &record);
+    EXPECT_EQ(asked.font, "topaz");
+    EXPECT_EQ(asked.bits, 8);
+    EXPECT_EQ(png_options_for({}, nullptr).font, "80x25");
+}
+
+TEST(TextImage, BinPairsAndTheBlinkBit) {
+    canvas art = drawn("\x1b[5;1;33;41mA", 2);
+    std::string ice = bin_image(art, true), plain = bin_image(art, false);
+    ASSERT_EQ(ice.size(), 4u);
+    EXPECT_EQ(ice[0], 'A');
+    EXPECT_EQ(static_cast<uint8_t>(ice[1]), 0xCE);
+    EXPECT_EQ(static_cast<uint8_t>(plain[1]), 0x4E);
+    EXPECT_EQ(ice.substr(2), std::string(" \x07", 2));
+}
+
+TEST(TextImage, PositionedAnsiHoldsNoControls) {
+    canvas art(3);
+    cell* row = art.row(0);
+    row[0].ch = '\n';
+    row[1].ch = 0x1b;
+    row[2].ch = 'x';
+    row[2].direct = cell::direct_fg;
+    row[2].fg_rgb = {1, 2, 3};
+    std::string ansi = positioned_ansi(art, false);
+    EXPECT_EQ(ansi, "\x1b[1;1H\x1b[0;37;40m  \x1b[0;30;40m\x1b[1;1;2;3tx");
+}
+
+}  // namespace
+}  // namespace qrb

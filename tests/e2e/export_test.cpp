@@ -1,0 +1,134 @@
+// Pictures and records on the command line: where --png puts its files,
+// what --info prints, and the files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "core/sauce_record.h"
+#include "e2e/detached_run.h"
+#include "e2e/fixture_dir.h"
+
+namespace e2e {
+namespace {
+
+detached_result run(const fixture_dir& dir, std::vector<std::string> args, const std::string& input = {}) {
+    return run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, args, input);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool is_png(const std::string& bytes, int width, int height) {
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned>(static_cast<uint8_t>(bytes[at])) << 24) |
+               (static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 2])) << 8) | static_cast<uint8_t>(bytes[at + 3]);
+    };
+    return bytes.size() > 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 &&
+           be32(16) == static_cast<unsigned>(width) && be32(20) == static_cast<unsigned>(height);
+}
+
+TEST(Png, BesideEachFileIntoAFolderOrOneName) {
+    fixture_dir dir;
+    dir.write("a.ans", "one row");
+    dir.write("b.ans", "two\r\nrows");
+    dir.make_subdir("out");
+    EXPECT_EQ(run(dir, {"--png", "a.ans", "b.ans"}).status, 0);
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/a.ans.png"), 640, 16));
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/b.ans.png"), 640, 32));
+
+    detached_result into = run(dir, {"--png", "--output=out", "a.ans", "-"}, "from a pipe");
+    EXPECT_EQ(into.status, 0) << into.err;
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/out/a.ans.png"), 640, 16));
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/out/stdin.png"), 640, 16));
+
+    EXPECT_EQ(run(dir, {"--png", "-o", "named.png", "--bits=9", "--scale=2", "b.ans"}).status, 0);
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/named.png"), 80 * 9 * 2, 2 * 16 * 2));
+}
+
+// The record steers the picture as it steers the screen: its width, and
+// its font and letter spacing.
+TEST(Png, RecordGivesWidthAndCells) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.tinfo[0] = 40;
+    f.flags = 0x04;  // 9-pixel letters
+    f.font = "IBM VGA50";
+    dir.write("s.ans", std::string(50, 'x') + fixture::sauce_bytes(f));
+    EXPECT_EQ(run(dir, {"--png", "s.ans"}).status, 0);
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/s.ans.png"), 40 * 9, 2 * 8));
+}
+
+TEST(Png, WhatCannotBeReadOrWritten) {
+    fixture_dir dir;
+    dir.write("a.ans", "x");
+    dir.make_subdir("out");
+    detached_result r = run(dir, {"--png", "--output=nowhere", "missing.ans", "a.ans"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qrbview: cannot open missing.ans: No such file or directory\n"
+              "qrbview: cannot write nowhere/a.ans.png: No such file or directory\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Info, RecordsAsLinesAndAsJson) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.title = "Night \x01";
+    f.author = "ane";
+    f.group = "crew";
+    f.tinfo[0] = 80;
+    f.tinfo[1] = 42;
+    f.flags = 0x01 | 0x02 | 0x10;
+    f.comments = {"first \"line\"", "second"};
+    dir.write("signed.ans", "art" + fixture::sauce_bytes(f));
+    dir.write("plain.ans", "no record here");
+
+    detached_result text = run(dir, {"--info", "signed.ans", "plain.ans"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "file: signed.ans\n"
+              "title: Night \u263a\n"
+              "author: ane\n"
+              "group: crew\n"
+              "date: 2026-12-22\n"
+              "data type: Character\n"
+              "file type: ANSi\n"
+              "width: 80\n"
+              "height: 42\n"
+              "ice: yes\n"
+              "letter spacing: 8 pixels\n"
+              "aspect: square pixels\n"
+              "font: IBM VGA\n"
+              "comment: first \"line\"\n"
+              "comment: second\n"
+              "\n"
+              "file: plain.ans\n"
+              "sauce: none\n");
+
+    detached_result json = run(dir, {"--info", "--json", "signed.ans", "plain.ans"});
+    EXPECT_EQ(json.out,
+              "{\"file\": \"signed.ans\", \"title\": \"Night \u263a\", \"author\": \"ane\", \"group\": \"crew\", "
+              "\"date\": \"2026-12-22\", \"data type\": \"Character\", \"file type\": \"ANSi\", \"width\": 80, "
+              "\"height\": 42, \"ice\": true, \"letter spacing\": \"8 pixels\", \"aspect\": \"square pixels\", "
+              "\"font\": \"IBM VGA\", \"comments\": [\"first \\\"line\\\"\", \"second\"]}\n"
+              "{\"file\": \"plain.ans\", \"sauce\": null}\n");
+}
+
+TEST(Info, StandardInputIsReadToItsEnd) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.title = "Piped";
+    detached_result r = run(dir, {"--info", "-"}, std::string(100000, 'x') + fixture::sauce_bytes(f));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("title: Piped\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace e2e
