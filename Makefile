@@ -13,6 +13,7 @@ CONFIGURE = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 all: $(BUILD)/qrbview
 
 $(BUILD)/qrbview: FORCE
+	@tools/deps.sh run
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --target qrbview -j $(JOBS)
 

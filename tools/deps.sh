@@ -8,7 +8,8 @@ case "${1:-test}" in
   test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base libansilove-dev zlib1g-dev) ;;
   bench) packages=(cmake g++ libbenchmark-dev libvterm-dev) ;;
   fuzz)  packages=(cmake clang libclang-rt-dev) ;;
-  deb)   packages=(cmake g++ dpkg-dev file) ;;
+  deb)   packages=(cmake g++ dpkg-dev file libansilove-dev) ;;
+  run)   packages=(libansilove-dev) ;;  # for --png; built without it otherwise
   *) echo "deps.sh: unknown target $1" >&2; exit 2 ;;
 esac
 
@@ -19,6 +20,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
+  if [ "${1:-test}" = run ]; then
+    echo "Building without --png; for it: sudo apt-get install -y ${missing[*]}"
+    exit 0
+  fi
   echo "Missing packages. Install them with:"
   echo "  sudo apt-get install -y ${missing[*]}"
   exit 1
