@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "export/png.h"
+#include "host/namedfile.h"
 
 #include <array>
 #include <getopt.h>
@@ -100,6 +101,9 @@ parse_result usage_error(const std::string& what) {
     return {false, 2, "qrbview: " + what + "; see 'qrbview --help'"};
 }
 
+// What the user typed, as it may be written to a terminal.
+std::string shown(const std::string& typed) { return printable_name(typed); }
+
 // The word of argv that getopt_long has just taken, without its value.
 std::string last_word(int argc, char** argv) {
     int at = optind - 1;
@@ -114,9 +118,9 @@ parse_result option_error(int argc, char** argv, int code) {
     std::string word = last_word(argc, argv);
     bool long_form = word.starts_with("--");
     std::string what = long_form || optopt == 0 ? word : std::string("-") + static_cast<char>(optopt);
-    if (code == ':') return usage_error("option '" + what + "' needs a value");
-    if (long_form && optopt != 0) return usage_error("option '" + what + "' takes no value");
-    return usage_error("unknown option '" + what + "'");
+    if (code == ':') return usage_error("option '" + shown(what) + "' needs a value");
+    if (long_form && optopt != 0) return usage_error("option '" + shown(what) + "' takes no value");
+    return usage_error("unknown option '" + shown(what) + "'");
 }
 
 // Options that need others, or files, or that cannot go together.
@@ -145,11 +149,11 @@ parse_result parse_options(int argc, char** argv, options& out) {
         if (code == -1) break;
         if (code == '?' || code == ':') return option_error(argc, argv, code);
         std::optional<size_t> at = index_of(code);
-        if (!at) return usage_error("unknown option '" + last_word(argc, argv) + "'");
+        if (!at) return usage_error("unknown option '" + shown(last_word(argc, argv)) + "'");
         const option_entry& entry = option_table[*at];
         std::string value = optarg != nullptr ? optarg : "";
         auto bad_value = [&](const std::string& expected) {
-            return usage_error("invalid value '" + value + "' for --" + entry.name + " (" + expected + ")");
+            return usage_error("invalid value '" + shown(value) + "' for --" + entry.name + " (" + expected + ")");
         };
         switch (entry.what) {
         case id::help: out.help = true; break;

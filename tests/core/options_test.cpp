@@ -109,6 +109,9 @@ const stop_case stops[] = {
     {"OutputTwice", {"--png", "-o", "x.png", "--output=d", "a"}, 2,
      "qrbview: -o and --output cannot go together; see 'qrbview --help'"},
     {"PngAndInfo", {"--png", "--info", "a"}, 2, "qrbview: --png and --info cannot go together; see 'qrbview --help'"},
+    {"ControlBytesInAnOption", {"-\n"}, 2, "qrbview: unknown option '-?'; see 'qrbview --help'"},
+    {"ControlBytesInAValue", {"--color=\x1b[2J", "a"}, 2,
+     "qrbview: invalid value '?[2J' for --color (auto, truecolor, 256, 16 or never); see 'qrbview --help'"},
     {"BaudWithPng", {"--baud", "--png", "a"}, 2, "qrbview: --baud goes with the pager and the menu; see 'qrbview --help'"},
 };
 
