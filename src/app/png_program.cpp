@@ -74,6 +74,9 @@ int run_png(const options& opts) {
             struct pollfd in = {loader.fd(), POLLIN, 0};
             poll(&in, 1, -1);
         }
+        if (loader.art().truncated())
+            std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
+                         loader.art().max_rows());
         png_options how = png_options_for(asked, loader.doc().record);
         std::string png;
         std::string path = picture_path(opts, name);

@@ -68,6 +68,9 @@ int run_print(const options& opts) {
             if (p == art_loader::progress::waiting) wait_readable(loader.fd());
         how.ice = loader.ice();
         const canvas& art = loader.art();
+        if (art.truncated() && opts.rows == 0)
+            std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
+                         art.max_rows());
         int rows = opts.rows > 0 ? std::min(opts.rows, art.rows()) : art.rows();
         // A few rows at a time, so that a tall picture never waits whole.
         for (int r = 0; r < rows;) {

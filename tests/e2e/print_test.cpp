@@ -122,6 +122,17 @@ TEST(Print, RowsStopsEarly) {
     EXPECT_EQ(lines_of(all.out).size(), 500u);
 }
 
+// An endless picture stops at the row bound, and says so.
+TEST(Print, RowBoundIsSaid) {
+    fixture_dir dir;
+    std::string zeros(80 * 60000, '\0');
+    dir.write("zeros.ans", zeros);
+    detached_result r = print(dir, {"--color=never", "zeros.ans"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 50000);
+    EXPECT_EQ(r.err, "qrbview: zeros.ans: only its first 50000 rows are kept\n");
+}
+
 // The whole picture as the scene draws it: rows past the 25th, the SAUCE
 // record left out and its width used.
 TEST(Print, SauceSetsTheWidthAndIsNotDrawn) {
