@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "app/art_loader.h"
@@ -123,8 +125,10 @@ void session::show(size_t index) {
         if (file) {
             f.loader = std::make_unique<art_loader>(std::move(file), opts_.ice);
         } else {
+            // Gone since the start: the status line says why.
             f.loader.reset();
-            f.failed = document{error.substr(error.find(' ') + 1), &f.empty, nullptr, false, false};
+            constexpr std::string_view program = "qrbview: ";
+            f.failed = document{error.substr(program.size()), &f.empty, nullptr, false, false};
         }
     }
     pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
@@ -249,6 +253,12 @@ int run_pager(const options& opts) {
     std::vector<named> files;
     for (const std::string& name : opts.files) {
         std::string error;
+        if (name == "-" && isatty(STDIN_FILENO)) {
+            // The keys would be read as art, and the art as keys.
+            std::fputs("qrbview: standard input is the terminal; pipe the art in, or name the file\n", stderr);
+            status = 1;
+            continue;
+        }
         std::unique_ptr<named_file> file = named_file::open(name, error);
         if (!file) {
             std::fprintf(stderr, "%s\n", error.c_str());

@@ -38,7 +38,12 @@ std::string printable_name(const std::string& name) {
 std::unique_ptr<named_file> named_file::open(const std::string& name, std::string& error) {
     if (name == "-") {
         std::unique_ptr<named_file> f(new named_file(name, STDIN_FILENO, true));
-        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        // A pipe is read without blocking; a terminal is left as it is, since
+        // the shell shares it and would find it changed.
+        if (!isatty(STDIN_FILENO)) {
+            f->nonblocking_ = true;
+            fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        }
         struct stat st {};
         if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && lseek(STDIN_FILENO, 0, SEEK_CUR) == 0)
             f->read_record();
@@ -64,8 +69,8 @@ std::unique_ptr<named_file> named_file::open(const std::string& name, std::strin
 }
 
 named_file::~named_file() {
-    if (stdin_) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) & ~O_NONBLOCK);
-    else close(fd_);
+    if (nonblocking_) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) & ~O_NONBLOCK);
+    if (!stdin_) close(fd_);
 }
 
 // From the end of a file that can be read there. A file whose size the

@@ -58,6 +58,7 @@ private:
     std::unique_ptr<uint8_t[]> buffer_;
     std::string tail_;                     // a stream's last bytes, for its record
     bool ended_ = false;
+    bool nonblocking_ = false;             // standard input was made non-blocking
 };
 
 // The name as it may be written to a terminal: control bytes and bytes

@@ -223,6 +223,15 @@ TEST(Pager, FilesThatCannotBeShownAreNamedAfterwards) {
     EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
 }
 
+TEST(Pager, StandardInputThatIsTheTerminalIsRefused) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"-"});
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_FALSE(term.altscreen());
+    EXPECT_EQ(term.errors(), "qrbview: standard input is the terminal; pipe the art in, or name the file\n");
+    EXPECT_EQ(term.settings().c_lflag, term.initial_settings().c_lflag);
+}
+
 TEST(Pager, NothingToShow) {
     pager_fixture f;
     ptyterm term(f.dir.path(), truecolor_env(), {}, {"missing.ans"});
