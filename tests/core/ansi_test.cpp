@@ -79,21 +79,20 @@ const text_case text_cases[] = {
     {"AnsiSysWrapMode", "\x1b[7l" + full + "X", std::string(79, '=') + "X|", 0, 79},
 };
 
-class AnsiText : public ::testing::TestWithParam<text_case> {};
+// One test for every table of bytes, rows and cursor below.
+class AnsiDraws : public ::testing::TestWithParam<text_case> {};
 
-TEST_P(AnsiText, Draws) {
+TEST_P(AnsiDraws, RowsAndCursor) {
     const text_case& c = GetParam();
     result r = run(c.bytes, c.width);
-    std::string want = c.rows;
-    for (char& ch : want)
-        if (ch == '.') ch = '.';
-    EXPECT_EQ(all_text(r.art), want);
+    EXPECT_EQ(all_text(r.art), c.rows);
     EXPECT_EQ(r.row, c.row);
     EXPECT_EQ(r.col, c.col);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ansi, AnsiText, ::testing::ValuesIn(text_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+auto case_name = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Text, AnsiDraws, ::testing::ValuesIn(text_cases), case_name);
 
 struct move_case {
     const char* name;
@@ -135,8 +134,7 @@ TEST_P(AnsiMoves, PutTheCursor) {
     EXPECT_EQ(r.col, GetParam().col);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ansi, AnsiMoves, ::testing::ValuesIn(moves),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ansi, AnsiMoves, ::testing::ValuesIn(moves), case_name);
 
 const text_case erase_cases[] = {
     {"ClearScreenEmptiesTheCanvasAndGoesHome", "abc\r\ndef\x1b[2Jx", "x|", 0, 1},
@@ -148,18 +146,7 @@ const text_case erase_cases[] = {
     {"EraseDoesNotAddRows", "a\x1b[5;1H\x1b[2K", "a|", 4, 0},
 };
 
-class AnsiErase : public ::testing::TestWithParam<text_case> {};
-
-TEST_P(AnsiErase, Blanks) {
-    const text_case& c = GetParam();
-    result r = run(c.bytes, c.width);
-    EXPECT_EQ(all_text(r.art), c.rows);
-    EXPECT_EQ(r.row, c.row);
-    EXPECT_EQ(r.col, c.col);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ansi, AnsiErase, ::testing::ValuesIn(erase_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Erase, AnsiDraws, ::testing::ValuesIn(erase_cases), case_name);
 
 // Sequences that are not drawn leave no trace, and the text after them
 // is drawn where it belongs.
@@ -183,18 +170,7 @@ const text_case syntax_cases[] = {
     {"CtrlNIsAGlyph", "a\x0e" "b", "a\x0e" "b|", 0, 3},
 };
 
-class AnsiSyntax : public ::testing::TestWithParam<text_case> {};
-
-TEST_P(AnsiSyntax, SkipsWhatItDoesNotDraw) {
-    const text_case& c = GetParam();
-    result r = run(c.bytes, c.width);
-    EXPECT_EQ(all_text(r.art), c.rows);
-    EXPECT_EQ(r.row, c.row);
-    EXPECT_EQ(r.col, c.col);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ansi, AnsiSyntax, ::testing::ValuesIn(syntax_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Syntax, AnsiDraws, ::testing::ValuesIn(syntax_cases), case_name);
 
 struct colour_case {
     const char* name;
@@ -258,8 +234,7 @@ TEST_P(AnsiColours, GiveTheCell) {
     EXPECT_EQ(x.bg_rgb, c.bg);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ansi, AnsiColours, ::testing::ValuesIn(colours),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ansi, AnsiColours, ::testing::ValuesIn(colours), case_name);
 
 TEST(Ansi, IceModeFromTheFile) {
     EXPECT_FALSE(run("x").ice);
