@@ -179,6 +179,8 @@ void renderer::render(const frame& f, std::string& out) {
         bool known = row_known_[static_cast<size_t>(row - 1)];
         const cell* cells = &f.cells[static_cast<size_t>(row - 1) * static_cast<size_t>(f.cols)];
         cell* shown = &shown_[static_cast<size_t>(row - 1) * static_cast<size_t>(f.cols)];
+        // Most frames change a few rows: the others are passed over whole.
+        if (known && std::memcmp(cells, shown, sizeof(cell) * static_cast<size_t>(f.cols)) == 0) continue;
         for (int col = 1; col <= f.cols; ++col) {
             const cell& c = cells[col - 1];
             if (known && c == shown[col - 1]) continue;
