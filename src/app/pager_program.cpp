@@ -79,6 +79,7 @@ private:
     bool playing_ = false;       // the file is being played at modem speed
     pacer pacer_{0, clock::now()};
     clock::time_point played_tick_{};
+    int playing_top_ = 0;  // the first row shown while playing
     clock::time_point last_present_{};
     clock::time_point escape_at_{};  // when the decoder began to wait after ESC
 };
@@ -135,6 +136,7 @@ void session::show(size_t index) {
     data_waiting_ = false;
     dirty_ = true;
     playing_ = opts_.baud > 0 && f.loader != nullptr && !f.loader->done();
+    playing_top_ = 0;
     pacer_ = pacer(opts_.baud, clock::now());
 }
 
@@ -202,13 +204,17 @@ void session::play() {
 void session::present() {
     int moved = 0;
     if (playing_) {
-        pager_.compose_playing(frame_, files_[current_].loader->cursor_row());
+        // The art scrolls the screen as it goes down: the terminal does it.
+        int top = pager_.playing_top(files_[current_].loader->cursor_row());
+        moved = top - playing_top_;
+        playing_top_ = top;
+        pager_.compose_playing(frame_, top);
         pager_.take_scroll();
     } else {
         pager_.compose(frame_);
         moved = pager_.take_scroll();
     }
-    if (moved != 0) renderer_.scroll(1, frame_.rows - 1, moved);
+    if (moved != 0) renderer_.scroll(1, playing_ ? frame_.rows : frame_.rows - 1, moved);
     out_.clear();
     renderer_.render(frame_, out_);
     if (!out_.empty()) port_.write(out_);

@@ -144,12 +144,15 @@ void pager::compose(frame& out) const {
     if (info_) compose_info(out);
 }
 
-void pager::compose_playing(frame& out, int cursor_row) const {
+int pager::playing_top(int cursor_row) const {
+    int lowest = std::max(picture_rows(), cursor_row + 1);
+    return std::max(lowest - rows_, 0);
+}
+
+void pager::compose_playing(frame& out, int top) const {
     if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
     out.cursor_visible = false;
     out.ice = doc_ != nullptr && doc_->ice;
-    int lowest = std::max(picture_rows(), cursor_row + 1);
-    int top = std::max(lowest - rows_, 0);
     int width = picture_cols();
     for (int r = 0; r < rows_; ++r) {
         cell* dest = &out.at(r, 0);

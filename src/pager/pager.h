@@ -40,8 +40,10 @@ public:
     void compose(frame& out) const;
     // While the file plays at modem speed: the whole terminal shows the
     // rows a terminal of its size would show, the last ones the art has
-    // reached (down to the cursor's row), and no status line.
-    void compose_playing(frame& out, int cursor_row) const;
+    // reached (down to the cursor's row), and no status line. The first of
+    // them, then the frame.
+    int playing_top(int cursor_row) const;
+    void compose_playing(frame& out, int top) const;
     // Rows the picture moved up (down when negative) since the last call,
     // for the terminal to scroll them; 0 when it did not move, or moved
     // sideways.
