@@ -72,16 +72,26 @@ void print_throughput(const results& r) {
             shown(megabytes_per_second(r, bench + "/synthetic"), "%.1f MB/s"));
     };
     speed("core (ansistate::feed)", "throughput_core");
+    auto paired = [&](const std::string& label, const char* counter) {
+        row(label, shown(r.counter("throughput_standard/corpus", counter), "%.1f MB/s"),
+            shown(r.counter("throughput_standard/synthetic", counter), "%.1f MB/s"));
+    };
+    paired("standard (ansi_interpreter::feed)*", "standard_MBps");
+    paired("  core beside it*", "core_MBps");
     speed("libvterm screen 80x25, 8-bit", "throughput_libvterm");
     speed("byte-sum floor", "throughput_bytesum");
     speed("byte loop, no SIMD (for reference)", "throughput_byteloop");
-    value vs_vterm[2], vs_floor[2], vs_loop[2];
+    value vs_vterm[2], vs_floor[2], vs_loop[2], standard_vs_core[2], standard_vs_vterm[2];
     for (int i = 0; i < 2; ++i) {
         std::string s = streams[i];
         value core = megabytes_per_second(r, "throughput_core/" + s);
-        vs_vterm[i] = ratio(core, megabytes_per_second(r, "throughput_libvterm/" + s));
+        value vterm = megabytes_per_second(r, "throughput_libvterm/" + s);
+        vs_vterm[i] = ratio(core, vterm);
         vs_floor[i] = ratio(megabytes_per_second(r, "throughput_bytesum/" + s), core);
         vs_loop[i] = ratio(megabytes_per_second(r, "throughput_byteloop/" + s), core);
+        // Speed over speed: the core's time over the standard one's.
+        standard_vs_core[i] = ratio(value(1.0), r.counter("throughput_standard/" + s, "time_ratio"));
+        standard_vs_vterm[i] = ratio(r.counter("throughput_standard/" + s, "standard_MBps"), vterm);
     }
     auto both = [](value a, value b, const std::function<bool(double)>& meets) {
         return std::string(verdict(a, meets)) + " / " + verdict(b, meets);
@@ -91,6 +101,13 @@ void print_throughput(const results& r) {
     row("byte-sum / core", shown(vs_floor[0], "%.2fx"), shown(vs_floor[1], "%.2fx"),
         "target <= 5x: " + both(vs_floor[0], vs_floor[1], [](double v) { return v <= 5; }));
     row("byte loop (no SIMD) / core", shown(vs_loop[0], "%.2fx"), shown(vs_loop[1], "%.2fx"), "for reference");
+    row("standard / core (speed)*", shown(standard_vs_core[0], "%.2fx"), shown(standard_vs_core[1], "%.2fx"),
+        "target >= 1x: " + both(standard_vs_core[0], standard_vs_core[1], [](double v) { return v >= 1; }));
+    row("standard / libvterm", shown(standard_vs_vterm[0], "%.2fx"), shown(standard_vs_vterm[1], "%.2fx"),
+        "for reference");
+    std::printf("  * the standard interpreter on a fresh 80-column canvas and the core on a fresh screen,\n"
+                "    one after the other in each of %s rounds; medians\n",
+                shown(r.counter("throughput_standard/corpus", "rounds"), "%.0f").c_str());
 }
 
 // "written / needed (ratio)" for one frame kind in one colour mode.
