@@ -137,13 +137,15 @@ const std::vector<textscreen>& picture_screens() {
 void frames_present(benchmark::State& state, colourmode mode) {
     const std::vector<textscreen>& screens = picture_screens();
     std::string out;
+    frame wanted;
     double written = 0, needed = 0, worst = 0;
     for (auto _ : state) {
         written = needed = worst = 0;
         for (const textscreen& screen : screens) {
             out.clear();
             renderer(mode).render(screen, out);
-            double least = static_cast<double>(needed_bytes(nullptr, screen.cells(), mode));
+            frame_of(screen, wanted);
+            double least = static_cast<double>(needed_bytes(terminal_view(), wanted, mode));
             written += static_cast<double>(out.size());
             needed += least;
             worst = std::max(worst, static_cast<double>(out.size()) / least);
