@@ -164,6 +164,26 @@ void print_frames(const results& r) {
                 pictures().size());
 }
 
+void print_pager(const results& r) {
+    std::printf("\nPager at 80x25 (24 picture rows + the status line): bytes for one move after the first full\n"
+                "frame, written / needed (ratio), mean over the %s pictures taller than a page\n",
+                shown(r.counter("pager_bytes/truecolor", "pictures"), "%.0f").c_str());
+    std::string heads[3] = {"truecolor", "256 colours", "16 colours"};
+    row3("", heads, "");
+    print_frame_kind(r, "one row down (j)", "pager_bytes", "row",
+                     "the terminal scrolls; needed: the least, scrolled or not");
+    std::string cells[3];
+    for (int m = 0; m < 3; ++m) cells[m] = shown(r.counter(std::string("pager_bytes/") + modes[m], "row_of_cells"), "%.0f");
+    row3("  one row of cells, needed", cells, "the row that comes in, written whole");
+    auto row_pick = [&](const std::string& b) { return ratio(r.counter(b, "row_written"), r.counter(b, "row_of_cells")); };
+    for (int m = 0; m < 3; ++m) cells[m] = shown(row_pick(std::string("pager_bytes/") + modes[m]), "%.2fx");
+    row3("  j / one row of cells", cells,
+         "target <= 1.5x: " + all_modes("pager_bytes", row_pick, [](double v) { return v <= 1.5; }));
+    auto page_pick = [&](const std::string& b) { return ratio(r.counter(b, "page_written"), r.counter(b, "page_needed")); };
+    print_frame_kind(r, "one page down (Space)", "pager_bytes", "page",
+                     "target <= 1.05x: " + all_modes("pager_bytes", page_pick, [](double v) { return v <= 1.05; }));
+}
+
 void print_startup(const results& r) {
     std::printf("\nStart-up to the first full frame, 200 files in the directory\n");
     value s = r.seconds("startup_first_frame");
@@ -198,6 +218,7 @@ void print_summary(const results& measured) {
     print_source();
     print_throughput(measured);
     print_frames(measured);
+    print_pager(measured);
     print_startup(measured);
     print_memory(measured);
     std::fflush(stdout);
