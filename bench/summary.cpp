@@ -184,6 +184,31 @@ void print_pager(const results& r) {
                      "target <= 1.05x: " + all_modes("pager_bytes", page_pick, [](double v) { return v <= 1.05; }));
 }
 
+void print_named_memory(const results& r) {
+    std::printf("\nPeak RSS of qrbview --print --color=never FILE > /dev/null (VmHWM at its exit)\n");
+    std::printf("  %-34s %12s %12s %14s %12s\n", "", "1 KB file", "1 GB file", "canvas, most", "allowed*");
+    auto line = [&](const char* label, const std::string& kind) {
+        value small = r.counter("named_peak_rss/" + kind + "_1KB", "peak_rss_KiB");
+        value big = r.counter("named_peak_rss/" + kind + "_1GB", "peak_rss_KiB");
+        value canvas = r.counter("named_peak_rss/" + kind + "_1GB", "canvas_KiB");
+        value allowed = small && canvas ? value((*small + *canvas) * 1.1) : std::nullopt;
+        value margin = big && allowed ? value(*allowed - *big) : std::nullopt;
+        std::printf("  %-34s %12s %12s %14s %12s   %s\n", label, shown(small, "%.0f KiB").c_str(),
+                    shown(big, "%.0f KiB").c_str(), shown(canvas, "%.0f KiB").c_str(),
+                    shown(allowed, "%.0f KiB").c_str(), verdict(margin, [](double v) { return v >= 0; }));
+    };
+    line("picture art repeated, each cleared", "art");
+    line("plain text lines, to the row bound", "text");
+    std::printf("  * (the 1 KB peak + the most the canvas holds) x 1.1; the canvas: the tallest picture (%s rows),\n"
+                "    or the row bound (%s rows), of 80 cells of 9 bytes\n",
+                shown(r.counter("named_peak_rss/art_1GB", "canvas_rows"), "%.0f").c_str(),
+                shown(r.counter("named_peak_rss/text_1GB", "canvas_rows"), "%.0f").c_str());
+    std::printf("  the 1 GB of art printed in %s (%s); the text stopped at the row bound after %s\n",
+                shown(r.seconds("named_peak_rss/art_1GB"), "%.2f s").c_str(),
+                shown(megabytes_per_second(r, "named_peak_rss/art_1GB"), "%.1f MB/s").c_str(),
+                shown(scaled(r.seconds("named_peak_rss/text_1GB"), 1e3), "%.0f ms").c_str());
+}
+
 void print_startup(const results& r) {
     std::printf("\nStart-up to the first full frame, 200 files in the directory\n");
     value s = r.seconds("startup_first_frame");
@@ -221,6 +246,7 @@ void print_summary(const results& measured) {
     print_pager(measured);
     print_startup(measured);
     print_memory(measured);
+    print_named_memory(measured);
     std::fflush(stdout);
 }
 
