@@ -184,6 +184,30 @@ void print_pager(const results& r) {
                      "target <= 1.05x: " + all_modes("pager_bytes", page_pick, [](double v) { return v <= 1.05; }));
 }
 
+// One command against its peer: both totals, per file and the ratio.
+void print_program(const results& r, const char* bench, const std::string& ours, const std::string& theirs,
+                   const char* peer) {
+    value files = r.counter(bench, "files");
+    value mine = r.counter(bench, "qrbview_s"), other = r.counter(bench, "peer_s");
+    row(ours, shown(scaled(mine, 1e3), "%.1f ms"), shown(scaled(other, 1e3), "%.1f ms"), theirs);
+    row("  per file", shown(scaled(ratio(mine, files), 1e3), "%.3f ms"),
+        shown(scaled(ratio(other, files), 1e3), "%.3f ms"));
+    value time_ratio = r.counter(bench, "time_ratio");
+    row(std::string("  qrbview / ") + peer + " (time)", shown(time_ratio, "%.2fx"), "",
+        "target <= 1x (no slower): " + std::string(verdict(time_ratio, [](double v) { return v <= 1; })) + ", " +
+            shown(r.counter(bench, "rounds"), "%.0f") + " rounds");
+}
+
+void print_programs(const results& r) {
+    std::printf("\nThe program against a peer over the %zu picture files, child processes side by side, medians\n",
+                pictures().size());
+    row("", "qrbview", "peer");
+    print_program(r, "program_print", "--print --color=truecolor", "iconv -f cp437 -t utf-8, all files in one call",
+                  "iconv");
+    print_program(r, "program_png", "--png --output=DIR", "ansilove -q -S -o DIR/x.png FILE, one call a file",
+                  "ansilove");
+}
+
 void print_named_memory(const results& r) {
     std::printf("\nPeak RSS of qrbview --print --color=never FILE > /dev/null (VmHWM at its exit)\n");
     std::printf("  %-34s %12s %12s %14s %12s\n", "", "1 KB file", "1 GB file", "canvas, most", "allowed*");
@@ -247,6 +271,7 @@ void print_summary(const results& measured) {
     print_startup(measured);
     print_memory(measured);
     print_named_memory(measured);
+    print_programs(measured);
     std::fflush(stdout);
 }
 
