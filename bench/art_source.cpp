@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "generated_art.h"
+#include "sauce/sauce.h"
 
 namespace qrb::bench {
 namespace {
@@ -60,6 +61,20 @@ const art_set& art() {
     return set;
 }
 
+template <typename Part>
+std::vector<uint8_t> repeated(size_t size, Part part) {
+    std::vector<uint8_t> out;
+    out.reserve(size + (1 << 20));
+    while (out.size() < size) {
+        for (const picture& p : pictures()) {
+            std::span<const uint8_t> bytes = part(p);
+            out.insert(out.end(), std::begin(picture_start), std::end(picture_start) - 1);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string corpus_dir() {
@@ -71,16 +86,19 @@ bool corpus_found() { return art().real; }
 
 const std::vector<picture>& pictures() { return art().pictures; }
 
-std::vector<uint8_t> repeated_pictures(size_t size) {
-    std::vector<uint8_t> out;
-    out.reserve(size + (1 << 20));
-    while (out.size() < size) {
-        for (const picture& p : pictures()) {
-            out.insert(out.end(), std::begin(picture_start), std::end(picture_start) - 1);
-            out.insert(out.end(), p.bytes.begin(), p.bytes.end());
-        }
-    }
-    return out;
+std::span<const uint8_t> art_of(const picture& p) {
+    std::span<const uint8_t> bytes(p.bytes);
+    size_t tail = std::min(bytes.size(), sauce_tail_size);
+    if (auto record = read_sauce(bytes.last(tail), bytes.size()))
+        bytes = bytes.first(static_cast<size_t>(std::min<uint64_t>(record->art_size, bytes.size())));
+    auto end_of_file = std::find(bytes.begin(), bytes.end(), uint8_t{0x1a});
+    return bytes.first(static_cast<size_t>(end_of_file - bytes.begin()));
 }
+
+std::vector<uint8_t> repeated_pictures(size_t size) {
+    return repeated(size, [](const picture& p) { return std::span<const uint8_t>(p.bytes); });
+}
+
+std::vector<uint8_t> repeated_art(size_t size) { return repeated(size, art_of); }
 
 }  // namespace qrb::bench

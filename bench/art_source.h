@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,16 @@ bool corpus_found();
 // pictures when there is none.
 const std::vector<picture>& pictures();
 
+// The part of a picture that a named file draws: the bytes before its
+// SAUCE record and before the first Ctrl-Z, where the art ends.
+std::span<const uint8_t> art_of(const picture& p);
+
 // The pictures one after another, each starting from a reset and a cleared
 // screen as a viewer would show it, repeated to at least `size` bytes.
 std::vector<uint8_t> repeated_pictures(size_t size);
+
+// The same with the art of each picture only, so that no Ctrl-Z or record
+// ends or interrupts the stream for either interpreter.
+std::vector<uint8_t> repeated_art(size_t size);
 
 }  // namespace qrb::bench

@@ -18,10 +18,9 @@ size_t key_output::needed() const {
 }
 
 void frame_recorder::write(std::string_view bytes) {
-    size_t needed = needed_bytes(shown_known_ ? &shown_ : nullptr, screen_.cells(), mode_);
-    outputs_.back().presents.push_back({bytes.size(), needed});
-    shown_ = screen_.cells();
-    shown_known_ = true;
+    frame_of(screen_, wanted_);
+    outputs_.back().presents.push_back({bytes.size(), needed_bytes(shown_, wanted_, mode_)});
+    shown_ = terminal_view(wanted_);
 }
 
 bool frame_recorder::size(int& rows, int& cols) {

@@ -48,8 +48,8 @@ private:
     colourmode mode_;
     std::vector<std::string> keys_;
     size_t next_key_ = 0;
-    cell_grid shown_{};
-    bool shown_known_ = false;  // the console's first frame finds the terminal unknown
+    frame wanted_;              // the screen as a frame, at each present
+    terminal_view shown_;       // the console's first frame finds the terminal unknown
     std::vector<key_output> outputs_;
 };
 

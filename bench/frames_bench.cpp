@@ -19,8 +19,8 @@
 #include "host/hostfiles.h"
 #include "menu/filelist.h"
 #include "menu/filemenu.h"
+#include "picture_dir.h"
 #include "picture_files.h"
-#include "scratch_dir.h"
 #include "viewer/viewansi.h"
 
 namespace qrb::bench {
@@ -29,19 +29,6 @@ namespace {
 constexpr char down[] = "\x1b[B";
 constexpr char up[] = "\x1b[A";
 constexpr size_t first_view = 3;  // after the start-up, Down and Up
-
-// The pictures as files of a directory under their own names, as the
-// program finds them, once for the whole run; as many as the menu lists.
-const scratch_dir& picture_dir() {
-    static const scratch_dir dir;
-    static const bool written = [] {
-        size_t count = std::min(pictures().size(), static_cast<size_t>(max_files));
-        for (size_t i = 0; i < count; ++i) dir.write_file(pictures()[i].name, pictures()[i].bytes, pictures()[i].bytes.size());
-        return true;
-    }();
-    static_cast<void>(written);
-    return dir;
-}
 
 // Down and Up from the start; then for every name in turn: Enter, a key
 // back to the menu, and Down to the next name.
@@ -137,13 +124,15 @@ const std::vector<textscreen>& picture_screens() {
 void frames_present(benchmark::State& state, colourmode mode) {
     const std::vector<textscreen>& screens = picture_screens();
     std::string out;
+    frame wanted;
     double written = 0, needed = 0, worst = 0;
     for (auto _ : state) {
         written = needed = worst = 0;
         for (const textscreen& screen : screens) {
             out.clear();
             renderer(mode).render(screen, out);
-            double least = static_cast<double>(needed_bytes(nullptr, screen.cells(), mode));
+            frame_of(screen, wanted);
+            double least = static_cast<double>(needed_bytes(terminal_view(), wanted, mode));
             written += static_cast<double>(out.size());
             needed += least;
             worst = std::max(worst, static_cast<double>(out.size()) / least);

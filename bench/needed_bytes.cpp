@@ -1,9 +1,10 @@
 #include "needed_bytes.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "screen/cp437.h"
-#include "screen/palette.h"
 
 namespace qrb::bench {
 namespace {
@@ -19,60 +20,95 @@ size_t position_bytes(int row, int col) {
     return csi_bytes + digits(row) + 1 + digits(col) + 1;
 }
 
-// A foreground and a background of one colour take the same bytes: 38 and
-// 48, 30-37 and 40-47.
-size_t colour_bytes(int colour, colourmode mode) {
-    switch (mode) {
-    case colourmode::truecolor: {
-        rgb c = palette_rgb(colour);
-        return std::string("38;2;").size() + digits(c.r) + 1 + digits(c.g) + 1 + digits(c.b);
-    }
-    case colourmode::cube256:
-        return std::string("38;5;").size() + digits(cube_index(colour));
-    case colourmode::ansi16:
-        return 2;  // 30-37, 40-47 or 90-97
-    }
-    return 0;
+// The renderer's own spelling of a colour is the shortest the mode has:
+// 38;2;r;g;b, 38;5;n, or 30-37, 90-97, 40-47, 100-107.
+size_t colour_bytes(colourmode mode, int ground, int index, rgb value) {
+    std::string text;
+    append_colour(mode, ground, index, value, text);
+    return text.size();
 }
 
-// From an unknown attribute (`before` < 0) every part is named.
-size_t sgr_bytes(int before, uint8_t attr, colourmode mode) {
-    int fg = attr & 15, bg = (attr >> 4) & 7, blink = attr >> 7;
-    bool known = before >= 0;
+// From unknown colours (`before` null) every part is named.
+size_t sgr_bytes(const style* before, const style& s, colourmode mode) {
     size_t length = 0;
     int parts = 0;
     auto add = [&](size_t bytes) {
         length += bytes;
         ++parts;
     };
-    if (!known ? blink != 0 : blink != (before >> 7)) add(blink != 0 ? 1 : 2);  // 5 or 25
-    if (!known || fg != (before & 15)) add(colour_bytes(fg, mode));
-    if (!known || bg != ((before >> 4) & 7)) add(colour_bytes(bg, mode));
-    return csi_bytes + length + (parts - 1) + 1;
-}
-
-bool changed(const cell_grid* shown, const cell_grid& wanted, int at) {
-    return shown == nullptr || (*shown)[at] != wanted[at] || (*shown)[at + 1] != wanted[at + 1];
+    if (before == nullptr ? s.blink : s.blink != before->blink) add(s.blink ? 1 : 2);  // 5 or 25
+    if (before == nullptr || s.fg != before->fg || s.fg_rgb != before->fg_rgb)
+        add(colour_bytes(mode, 3, s.fg, s.fg_rgb));
+    if (before == nullptr || s.bg != before->bg || s.bg_rgb != before->bg_rgb)
+        add(colour_bytes(mode, 4, s.bg, s.bg_rgb));
+    return csi_bytes + length + static_cast<size_t>(parts - 1) + 1;
 }
 
 }  // namespace
 
-size_t needed_bytes(const cell_grid* shown, const cell_grid& wanted, colourmode mode) {
+terminal_view::terminal_view(const frame& shown)
+    : cells_(shown), known_(static_cast<size_t>(shown.rows), true) {}
+
+bool terminal_view::known(int row) const {
+    return row >= 1 && row <= cells_.rows && known_[static_cast<size_t>(row - 1)];
+}
+
+void terminal_view::scroll(int top, int bottom, int n) {
+    top = std::max(top, 1);
+    bottom = std::min(bottom, cells_.rows);
+    int moved = std::abs(n);
+    for (int i = 0; i <= bottom - top; ++i) {
+        // Up: row top+i gets row top+i+n; down: bottom-i gets bottom-i-n.
+        int to = n > 0 ? top + i : bottom - i;
+        int from = n > 0 ? to + moved : to - moved;
+        bool inside = from >= top && from <= bottom;
+        known_[static_cast<size_t>(to - 1)] = inside && known_[static_cast<size_t>(from - 1)];
+        if (inside)
+            std::copy_n(&cells_.at(from - 1, 0), cells_.cols, &cells_.at(to - 1, 0));
+    }
+}
+
+void terminal_view::forget(int row) {
+    if (row >= 1 && row <= cells_.rows) known_[static_cast<size_t>(row - 1)] = false;
+}
+
+size_t needed_bytes(const terminal_view& shown, const frame& wanted, colourmode mode) {
+    bool same_size = shown.rows() == wanted.rows && shown.cols() == wanted.cols;
     size_t total = 0;
-    int attr = -1;
-    for (int row = 1; row <= screen_rows; ++row) {
+    style pen;
+    bool pen_known = false;
+    for (int row = 1; row <= wanted.rows; ++row) {
+        bool known = same_size && shown.known(row);
         bool row_started = false;
-        for (int col = 1; col <= screen_cols; ++col) {
-            int at = 2 * (screen_cols * (row - 1) + (col - 1));
-            if (!changed(shown, wanted, at)) continue;
+        for (int col = 1; col <= wanted.cols; ++col) {
+            const cell& c = wanted.at(row - 1, col - 1);
+            if (known && shown.at(row, col) == c) continue;
             if (!row_started) total += position_bytes(row, col);
             row_started = true;
-            if (wanted[at + 1] != attr) total += sgr_bytes(attr, wanted[at + 1], mode);
-            attr = wanted[at + 1];
-            total += cp437_utf8(wanted[at]).size();
+            style s = style_of(c, wanted.ice);
+            if (!pen_known || !(s == pen)) total += sgr_bytes(pen_known ? &pen : nullptr, s, mode);
+            pen = s;
+            pen_known = true;
+            total += cp437_utf8(c.ch).size();
         }
     }
     return total;
+}
+
+size_t scroll_bytes(int top, int bottom, int n) {
+    int moved = std::abs(n);
+    size_t region = csi_bytes + digits(top) + 1 + digits(bottom) + 1;  // ESC[t;br
+    size_t scroll = csi_bytes + (moved > 1 ? digits(moved) : 0) + 1;  // ESC[nS or ESC[nT
+    return region + scroll + csi_bytes + 1;                              // ESC[r
+}
+
+size_t needed_after_move(const frame& shown, const frame& wanted, int top, int bottom, int n, colourmode mode) {
+    terminal_view in_place(shown);
+    size_t least = needed_bytes(in_place, wanted, mode);
+    if (n == 0) return least;
+    terminal_view scrolled(shown);
+    scrolled.scroll(top, bottom, n);
+    return std::min(least, scroll_bytes(top, bottom, n) + needed_bytes(scrolled, wanted, mode));
 }
 
 }  // namespace qrb::bench

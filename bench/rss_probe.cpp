@@ -21,6 +21,7 @@
 #include "host/console.h"
 #include "host/directory.h"
 #include "host/hostfiles.h"
+#include "peak_memory.h"
 #include "screen/textscreen.h"
 #include "viewer/viewansi.h"
 
@@ -38,17 +39,6 @@ public:
 private:
     qrb::console& console_;
 };
-
-long image_peak_kib() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) return -1;
-    long kib = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr)
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return kib;
-}
 
 long maxrss_kib() {
     struct rusage usage {};
@@ -73,6 +63,6 @@ int main(int argc, char** argv) {
     qrb::hostfiles files(dir, con);
     after_last_frame keys(con);
     qrb::viewansi(argv[2], screen, files, keys);
-    std::fprintf(stderr, "%ld %ld\n", image_peak_kib(), maxrss_kib());
+    std::fprintf(stderr, "%ld %ld\n", qrb::bench::vm_hwm_kib("/proc/self/status"), maxrss_kib());
     return 0;
 }

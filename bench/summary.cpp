@@ -72,16 +72,26 @@ void print_throughput(const results& r) {
             shown(megabytes_per_second(r, bench + "/synthetic"), "%.1f MB/s"));
     };
     speed("core (ansistate::feed)", "throughput_core");
+    auto paired = [&](const std::string& label, const char* counter) {
+        row(label, shown(r.counter("throughput_standard/corpus", counter), "%.1f MB/s"),
+            shown(r.counter("throughput_standard/synthetic", counter), "%.1f MB/s"));
+    };
+    paired("standard (ansi_interpreter::feed)*", "standard_MBps");
+    paired("  core beside it*", "core_MBps");
     speed("libvterm screen 80x25, 8-bit", "throughput_libvterm");
     speed("byte-sum floor", "throughput_bytesum");
     speed("byte loop, no SIMD (for reference)", "throughput_byteloop");
-    value vs_vterm[2], vs_floor[2], vs_loop[2];
+    value vs_vterm[2], vs_floor[2], vs_loop[2], standard_vs_core[2], standard_vs_vterm[2];
     for (int i = 0; i < 2; ++i) {
         std::string s = streams[i];
         value core = megabytes_per_second(r, "throughput_core/" + s);
-        vs_vterm[i] = ratio(core, megabytes_per_second(r, "throughput_libvterm/" + s));
+        value vterm = megabytes_per_second(r, "throughput_libvterm/" + s);
+        vs_vterm[i] = ratio(core, vterm);
         vs_floor[i] = ratio(megabytes_per_second(r, "throughput_bytesum/" + s), core);
         vs_loop[i] = ratio(megabytes_per_second(r, "throughput_byteloop/" + s), core);
+        // Speed over speed: the core's time over the standard one's.
+        standard_vs_core[i] = ratio(value(1.0), r.counter("throughput_standard/" + s, "time_ratio"));
+        standard_vs_vterm[i] = ratio(r.counter("throughput_standard/" + s, "standard_MBps"), vterm);
     }
     auto both = [](value a, value b, const std::function<bool(double)>& meets) {
         return std::string(verdict(a, meets)) + " / " + verdict(b, meets);
@@ -91,6 +101,13 @@ void print_throughput(const results& r) {
     row("byte-sum / core", shown(vs_floor[0], "%.2fx"), shown(vs_floor[1], "%.2fx"),
         "target <= 5x: " + both(vs_floor[0], vs_floor[1], [](double v) { return v <= 5; }));
     row("byte loop (no SIMD) / core", shown(vs_loop[0], "%.2fx"), shown(vs_loop[1], "%.2fx"), "for reference");
+    row("standard / core (speed)*", shown(standard_vs_core[0], "%.2fx"), shown(standard_vs_core[1], "%.2fx"),
+        "target >= 1x: " + both(standard_vs_core[0], standard_vs_core[1], [](double v) { return v >= 1; }));
+    row("standard / libvterm", shown(standard_vs_vterm[0], "%.2fx"), shown(standard_vs_vterm[1], "%.2fx"),
+        "for reference");
+    std::printf("  * the standard interpreter on a fresh 80-column canvas and the core on a fresh screen,\n"
+                "    one after the other in each of %s rounds; medians\n",
+                shown(r.counter("throughput_standard/corpus", "rounds"), "%.0f").c_str());
 }
 
 // "written / needed (ratio)" for one frame kind in one colour mode.
@@ -147,6 +164,75 @@ void print_frames(const results& r) {
                 pictures().size());
 }
 
+void print_pager(const results& r) {
+    std::printf("\nPager at 80x25 (24 picture rows + the status line): bytes for one move after the first full\n"
+                "frame, written / needed (ratio), mean over the %s pictures taller than a page\n",
+                shown(r.counter("pager_bytes/truecolor", "pictures"), "%.0f").c_str());
+    std::string heads[3] = {"truecolor", "256 colours", "16 colours"};
+    row3("", heads, "");
+    print_frame_kind(r, "one row down (j)", "pager_bytes", "row",
+                     "the terminal scrolls; needed: the least, scrolled or not");
+    std::string cells[3];
+    for (int m = 0; m < 3; ++m) cells[m] = shown(r.counter(std::string("pager_bytes/") + modes[m], "row_of_cells"), "%.0f");
+    row3("  one row of cells, needed", cells, "the row that comes in, written whole");
+    auto row_pick = [&](const std::string& b) { return ratio(r.counter(b, "row_written"), r.counter(b, "row_of_cells")); };
+    for (int m = 0; m < 3; ++m) cells[m] = shown(row_pick(std::string("pager_bytes/") + modes[m]), "%.2fx");
+    row3("  j / one row of cells", cells,
+         "target <= 1.5x: " + all_modes("pager_bytes", row_pick, [](double v) { return v <= 1.5; }));
+    auto page_pick = [&](const std::string& b) { return ratio(r.counter(b, "page_written"), r.counter(b, "page_needed")); };
+    print_frame_kind(r, "one page down (Space)", "pager_bytes", "page",
+                     "target <= 1.05x: " + all_modes("pager_bytes", page_pick, [](double v) { return v <= 1.05; }));
+}
+
+// One command against its peer: both totals, per file and the ratio.
+void print_program(const results& r, const char* bench, const std::string& ours, const std::string& theirs,
+                   const char* peer) {
+    value files = r.counter(bench, "files");
+    value mine = r.counter(bench, "qrbview_s"), other = r.counter(bench, "peer_s");
+    row(ours, shown(scaled(mine, 1e3), "%.1f ms"), shown(scaled(other, 1e3), "%.1f ms"), theirs);
+    row("  per file", shown(scaled(ratio(mine, files), 1e3), "%.3f ms"),
+        shown(scaled(ratio(other, files), 1e3), "%.3f ms"));
+    value time_ratio = r.counter(bench, "time_ratio");
+    row(std::string("  qrbview / ") + peer + " (time)", shown(time_ratio, "%.2fx"), "",
+        "target <= 1x (no slower): " + std::string(verdict(time_ratio, [](double v) { return v <= 1; })) + ", " +
+            shown(r.counter(bench, "rounds"), "%.0f") + " rounds");
+}
+
+void print_programs(const results& r) {
+    std::printf("\nThe program against a peer over the %zu picture files, child processes side by side, medians\n",
+                pictures().size());
+    row("", "qrbview", "peer");
+    print_program(r, "program_print", "--print --color=truecolor", "iconv -f cp437 -t utf-8, all files in one call",
+                  "iconv");
+    print_program(r, "program_png", "--png --output=DIR", "ansilove -q -S -o DIR/x.png FILE, one call a file",
+                  "ansilove");
+}
+
+void print_named_memory(const results& r) {
+    std::printf("\nPeak RSS of qrbview --print --color=never FILE > /dev/null (VmHWM at its exit)\n");
+    std::printf("  %-34s %12s %12s %14s %12s\n", "", "1 KB file", "1 GB file", "canvas, most", "allowed*");
+    auto line = [&](const char* label, const std::string& kind) {
+        value small = r.counter("named_peak_rss/" + kind + "_1KB", "peak_rss_KiB");
+        value big = r.counter("named_peak_rss/" + kind + "_1GB", "peak_rss_KiB");
+        value canvas = r.counter("named_peak_rss/" + kind + "_1GB", "canvas_KiB");
+        value allowed = small && canvas ? value((*small + *canvas) * 1.1) : std::nullopt;
+        value margin = big && allowed ? value(*allowed - *big) : std::nullopt;
+        std::printf("  %-34s %12s %12s %14s %12s   %s\n", label, shown(small, "%.0f KiB").c_str(),
+                    shown(big, "%.0f KiB").c_str(), shown(canvas, "%.0f KiB").c_str(),
+                    shown(allowed, "%.0f KiB").c_str(), verdict(margin, [](double v) { return v >= 0; }));
+    };
+    line("picture art repeated, each cleared", "art");
+    line("plain text lines, to the row bound", "text");
+    std::printf("  * (the 1 KB peak + the most the canvas holds) x 1.1; the canvas: the tallest picture (%s rows),\n"
+                "    or the row bound (%s rows), of 80 cells of 9 bytes\n",
+                shown(r.counter("named_peak_rss/art_1GB", "canvas_rows"), "%.0f").c_str(),
+                shown(r.counter("named_peak_rss/text_1GB", "canvas_rows"), "%.0f").c_str());
+    std::printf("  the 1 GB of art printed in %s (%s); the text stopped at the row bound after %s\n",
+                shown(r.seconds("named_peak_rss/art_1GB"), "%.2f s").c_str(),
+                shown(megabytes_per_second(r, "named_peak_rss/art_1GB"), "%.1f MB/s").c_str(),
+                shown(scaled(r.seconds("named_peak_rss/text_1GB"), 1e3), "%.0f ms").c_str());
+}
+
 void print_startup(const results& r) {
     std::printf("\nStart-up to the first full frame, 200 files in the directory\n");
     value s = r.seconds("startup_first_frame");
@@ -181,8 +267,11 @@ void print_summary(const results& measured) {
     print_source();
     print_throughput(measured);
     print_frames(measured);
+    print_pager(measured);
     print_startup(measured);
     print_memory(measured);
+    print_named_memory(measured);
+    print_programs(measured);
     std::fflush(stdout);
 }
 

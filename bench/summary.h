@@ -1,6 +1,6 @@
 // The one table the team reads: throughput and its ratios, terminal bytes
-// per frame against the least needed, start-up time and peak memory, each
-// beside its target.
+// per frame and per pager move against the least needed, start-up time,
+// peak memory, and the program against its peers, each beside its target.
 #pragma once
 
 #include "results.h"

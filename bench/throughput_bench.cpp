@@ -1,6 +1,9 @@
-// How fast the interpreter turns art into cells, beside libvterm's screen
-// layer and a plain sum over the same bytes, which no interpreter can beat.
-// Every stream is fed in the host's 64 KiB chunks to a fresh screen.
+// How fast the interpreters turn art into cells: the menu's viewer on its
+// text screen and the standard one of named files on a canvas, beside
+// libvterm's screen layer and a plain sum over the same bytes, which no
+// interpreter can beat. Every stream is fed in the host's 64 KiB chunks to
+// a fresh screen or canvas. The corpus stream is the art of each picture,
+// without its record and Ctrl-Z, which would end a named file's drawing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,9 +12,12 @@
 #include <span>
 #include <vector>
 
+#include "ansi/interpreter.h"
 #include "art_source.h"
+#include "canvas/canvas.h"
 #include "generated_art.h"
 #include "screen/textscreen.h"
+#include "side_by_side.h"
 #include "viewer/ansistate.h"
 #include "vterm_reference.h"
 
@@ -21,11 +27,12 @@ namespace {
 constexpr size_t stream_size = size_t{50} << 20;
 constexpr size_t chunk_size = 64 * 1024;  // what the host reads at a time
 constexpr uint32_t synthetic_seed = 20240601;
+constexpr int paired_rounds = 9;
 
 using stream = const std::vector<uint8_t>& (*)();
 
 const std::vector<uint8_t>& corpus_stream() {
-    static const std::vector<uint8_t> bytes = repeated_pictures(stream_size);
+    static const std::vector<uint8_t> bytes = repeated_art(stream_size);
     return bytes;
 }
 
@@ -55,17 +62,55 @@ void count_bytes(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     state.counters["stream_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
+void feed_core(const std::vector<uint8_t>& bytes) {
+    textscreen screen;
+    prepare(screen);
+    ansistate interpreter(screen);
+    feed_in_chunks(bytes, interpreter);
+    benchmark::DoNotOptimize(screen.cells().data());
+    benchmark::ClobberMemory();
+}
+
+// On a canvas 80 wide, as a named file without a record gets. False when
+// the interpreter stopped early at a Ctrl-Z.
+bool feed_standard(const std::vector<uint8_t>& bytes) {
+    canvas art(80);
+    ansi_interpreter interpreter(art);
+    feed_in_chunks(bytes, interpreter);
+    benchmark::DoNotOptimize(art.row(0));
+    benchmark::ClobberMemory();
+    return !interpreter.ended();
+}
+
 void throughput_core(benchmark::State& state, stream source) {
     const std::vector<uint8_t>& bytes = source();
-    for (auto _ : state) {
-        textscreen screen;
-        prepare(screen);
-        ansistate interpreter(screen);
-        feed_in_chunks(bytes, interpreter);
-        benchmark::DoNotOptimize(screen.cells().data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) feed_core(bytes);
     count_bytes(state, bytes);
+}
+
+// The standard interpreter side by side with the menu's, round after
+// round; the time reported is the standard one's median.
+void throughput_standard(benchmark::State& state, stream source) {
+    const std::vector<uint8_t>& bytes = source();
+    paired_times t;
+    bool whole = true;
+    for (auto _ : state) {
+        t = side_by_side(
+            paired_rounds, [&] { return timed([&] { whole = feed_standard(bytes) && whole; }); },
+            [&] { return timed([&] { feed_core(bytes); }); });
+        state.SetIterationTime(t.first_seconds);
+    }
+    if (!whole) {
+        state.SkipWithError("the stream holds a Ctrl-Z: the standard interpreter stopped early");
+        return;
+    }
+    double megabytes = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["stream_MB"] = megabytes;
+    state.counters["standard_MBps"] = megabytes / t.first_seconds;
+    state.counters["core_MBps"] = megabytes / t.second_seconds;
+    // Time over time: above 1 the standard interpreter is the slower.
+    state.counters["time_ratio"] = t.ratio;
+    state.counters["rounds"] = t.rounds;
 }
 
 void throughput_libvterm(benchmark::State& state, stream source) {
@@ -104,10 +149,14 @@ void throughput_byteloop(benchmark::State& state, stream source) {
 }
 
 BENCHMARK_CAPTURE(throughput_core, corpus, corpus_stream)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(throughput_standard, corpus, corpus_stream)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(throughput_libvterm, corpus, corpus_stream)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(throughput_bytesum, corpus, corpus_stream)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(throughput_byteloop, corpus, corpus_stream)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(throughput_core, synthetic, synthetic_stream)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(throughput_standard, synthetic, synthetic_stream)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(throughput_libvterm, synthetic, synthetic_stream)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(throughput_bytesum, synthetic, synthetic_stream)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(throughput_byteloop, synthetic, synthetic_stream)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@ set -euo pipefail
 
 case "${1:-test}" in
   test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base libansilove-dev zlib1g-dev) ;;
-  bench) packages=(cmake g++ libbenchmark-dev libvterm-dev) ;;
+  bench) packages=(cmake g++ libbenchmark-dev libvterm-dev libansilove-dev ansilove) ;;  # libansilove-dev for --png, ansilove to compare it with
   fuzz)  packages=(cmake clang libclang-rt-dev) ;;
   deb)   packages=(cmake g++ dpkg-dev file libansilove-dev) ;;
   run)   packages=(libansilove-dev) ;;  # for --png; built without it otherwise
