@@ -1,12 +1,14 @@
 #include "export/png.h"
 
 #include <cstring>
+#include <type_traits>
 #include <sys/mman.h>
 
 #include "export/text_image.h"
 
 #if defined(QRB_HAVE_ANSILOVE)
 #include <ansilove.h>
+#include <dlfcn.h>
 #endif
 
 namespace qrb {
@@ -61,9 +63,50 @@ png_options png_options_for(const png_options& given, const sauce* record) {
 
 #if defined(QRB_HAVE_ANSILOVE)
 
+namespace {
+
+// The library is loaded when the first picture is asked for, not at every
+// start: it brings libgd's image libraries with it, some fifty of them,
+// which would cost every other run of the program its start-up time.
+struct ansilove_api {
+    decltype(&::ansilove_init) init = nullptr;
+    decltype(&::ansilove_error) error = nullptr;
+    decltype(&::ansilove_clean) clean = nullptr;
+    decltype(&::ansilove_binary) binary = nullptr;
+    decltype(&::ansilove_ansi) ansi = nullptr;
+};
+
+const ansilove_api* ansilove(std::string& error) {
+    static ansilove_api api;
+    static std::string failure;
+    static bool loaded = [] {
+        void* library = dlopen(QRB_ANSILOVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            failure = std::string("cannot load libansilove: ") + (why != nullptr ? why : QRB_ANSILOVE_SONAME);
+            return false;
+        }
+        auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        bool all = find(api.init, "ansilove_init") && find(api.error, "ansilove_error") &&
+                   find(api.clean, "ansilove_clean") && find(api.binary, "ansilove_binary") &&
+                   find(api.ansi, "ansilove_ansi");
+        if (!all) failure = "libansilove lacks a function it should have";
+        return all;
+    }();
+    if (!loaded) error = failure;
+    return loaded ? &api : nullptr;
+}
+
+}  // namespace
+
 // libansilove reads the buffer it is given and frees only what it made
 // itself, once the buffer is put back to MAP_FAILED.
 bool render_png(const canvas& art, bool ice, const png_options& how, std::string& png, std::string& error) {
+    const ansilove_api* lib = ansilove(error);
+    if (lib == nullptr) return false;
     const font_entry* font = font_named(how.font.empty() ? "80x25" : how.font);
     if (font == nullptr) {
         error = "unknown font " + how.font;
@@ -74,7 +117,7 @@ bool render_png(const canvas& art, bool ice, const png_options& how, std::string
 
     struct ansilove_ctx ctx;
     struct ansilove_options options;
-    ansilove_init(&ctx, &options);
+    lib->init(&ctx, &options);
     options.columns = static_cast<int16_t>(art.width());
     options.icecolors = true;  // the bit is set only where ice is
     options.font = static_cast<uint8_t>(font->id);
@@ -82,14 +125,14 @@ bool render_png(const canvas& art, bool ice, const png_options& how, std::string
     options.scale_factor = static_cast<uint8_t>(how.scale > 1 ? how.scale : 0);
     ctx.buffer = reinterpret_cast<uint8_t*>(image.data());
     ctx.length = image.size();
-    int result = direct ? ansilove_ansi(&ctx, &options) : ansilove_binary(&ctx, &options);
+    int result = direct ? lib->ansi(&ctx, &options) : lib->binary(&ctx, &options);
     bool made = result == 0 && ctx.png.buffer != nullptr && ctx.png.length > 0;
     if (made)
         png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
     else
-        error = ansilove_error(&ctx) != nullptr ? ansilove_error(&ctx) : "the picture could not be made";
+        error = lib->error(&ctx) != nullptr ? lib->error(&ctx) : "the picture could not be made";
     ctx.buffer = static_cast<uint8_t*>(MAP_FAILED);
-    ansilove_clean(&ctx);
+    lib->clean(&ctx);
     return made;
 }
 
