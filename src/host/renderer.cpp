@@ -36,12 +36,13 @@ int distance(rgb a, int r, int g, int b) {
 
 void append_number(int n, std::string& out) {
     char digits[12];
-    int count = 0;
+    char* end = digits + sizeof digits;
+    char* first = end;
     do {
-        digits[count++] = static_cast<char>('0' + n % 10);
+        *--first = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n > 0);
-    while (count > 0) out += digits[--count];
+    out.append(first, end);
 }
 
 colourmode pick_colourmode(const char* term, const char* colorterm) {
@@ -115,7 +116,9 @@ style style_of(const cell& c, bool ice) {
     return s;
 }
 
-void append_colour(colourmode mode, int ground, int index, rgb value, std::string& out) {
+namespace {
+
+void append_colour_parameters(colourmode mode, int ground, int index, rgb value, std::string& out) {
     switch (mode) {
     case colourmode::truecolor: {
         rgb c = index >= 0 ? palette_rgb(index) : value;
@@ -141,6 +144,29 @@ void append_colour(colourmode mode, int ground, int index, rgb value, std::strin
         break;
     }
     }
+}
+
+// The palette's sixteen colours, text and background, in each mode: made
+// once, since nearly every colour a picture sets is one of them.
+struct palette_parameters {
+    std::string text[3][2][16];
+    palette_parameters() {
+        for (int mode = 0; mode < 3; ++mode)
+            for (int ground = 0; ground < 2; ++ground)
+                for (int index = 0; index < 16; ++index)
+                    append_colour_parameters(static_cast<colourmode>(mode), 3 + ground, index, {},
+                                             text[mode][ground][index]);
+    }
+};
+
+}  // namespace
+
+void append_colour(colourmode mode, int ground, int index, rgb value, std::string& out) {
+    static const palette_parameters palette;
+    if (index >= 0 && index < 16 && (ground == 3 || ground == 4))
+        out += palette.text[static_cast<int>(mode)][ground - 3][index];
+    else
+        append_colour_parameters(mode, ground, index, value, out);
 }
 
 void renderer::scroll(int top, int bottom, int n) {
@@ -184,7 +210,7 @@ void renderer::render(const frame& f, std::string& out) {
         for (int col = 1; col <= f.cols; ++col) {
             const cell& c = cells[col - 1];
             if (known && c == shown[col - 1]) continue;
-            move_to(row, col, out);
+            if (!rewrite_gap(cells, row, col, f.ice, out)) move_to(row, col, out);
             pen_.set(style_of(c, f.ice), out);
             out += cp437_utf8(c.ch);
             // At the last column the cursor stays put: auto-wrap is off.
@@ -226,6 +252,24 @@ void renderer::emit_scroll(std::string& out) {
         std::move_backward(row_at(top), row_at(bottom - n + 1), row_at(bottom + 1));
         for (int row = top; row < top + n; ++row) row_known_[static_cast<size_t>(row - 1)] = false;
     }
+}
+
+// A few unchanged cells between the cursor and the next change are written
+// again when that is shorter than moving past them, and needs no colour
+// change: the row goes on as a run would.
+bool renderer::rewrite_gap(const cell* cells, int row, int col, bool ice, std::string& out) {
+    constexpr int longest_gap = 6;
+    if (row != row_ || col_ < 1 || col <= col_ || col - col_ > longest_gap) return false;
+    size_t glyph_bytes = 0;
+    for (int c = col_; c < col; ++c) {
+        if (!pen_.writes(style_of(cells[c - 1], ice))) return false;
+        glyph_bytes += cp437_utf8(cells[c - 1].ch).size();
+    }
+    size_t jump = 6 + (row >= 10) + (row >= 100) + (col >= 10) + (col >= 100);  // ESC [ row ; col H
+    if (glyph_bytes > jump) return false;
+    for (int c = col_; c < col; ++c) out += cp437_utf8(cells[c - 1].ch);
+    col_ = col;
+    return true;
 }
 
 // Absolute positions only, and a fresh one at the start of every row, so

@@ -58,6 +58,8 @@ public:
     // After a reset or anything else that leaves the colours unknown.
     void forget() { known_ = false; }
     bool known() const { return known_; }
+    // Writing in this style needs no SGR.
+    bool writes(const style& s) const { return known_ && s == current_; }
 
 private:
     colourmode mode_;
@@ -87,6 +89,7 @@ public:
 private:
     void emit_scroll(std::string& out);
     void move_to(int row, int col, std::string& out);
+    bool rewrite_gap(const cell* cells, int row, int col, bool ice, std::string& out);
 
     sgr_pen pen_;
     std::vector<cell> shown_;
