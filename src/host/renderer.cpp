@@ -58,7 +58,11 @@ void renderer::render(const textscreen& screen, std::string& out) {
         row_ = -1;
     }
     const auto& cells = screen.cells();
+    constexpr size_t row_bytes = 2 * screen_cols;
     for (int row = 1; row <= screen_rows; ++row) {
+        // Most frames change a few rows: the others are passed over whole.
+        size_t row_at = row_bytes * static_cast<size_t>(row - 1);
+        if (valid_ && std::memcmp(&cells[row_at], &shown_[row_at], row_bytes) == 0) continue;
         for (int col = 1; col <= screen_cols; ++col) {
             int at = 2 * (screen_cols * (row - 1) + (col - 1));
             if (valid_ && cells[at] == shown_[at] && cells[at + 1] == shown_[at + 1]) continue;
