@@ -10,6 +10,7 @@
 
 #include "fuzz/keys_checks.h"
 #include "fuzz/names_checks.h"
+#include "fuzz/render_checks.h"
 #include "fuzz/viewer_checks.h"
 
 namespace qrb {
@@ -45,7 +46,8 @@ TEST_P(FuzzRegressions, KeptInputsPassTheirChecks) {
 INSTANTIATE_TEST_SUITE_P(FuzzTargets, FuzzRegressions,
                          ::testing::Values(kept_inputs{"fuzz_viewer", fuzzing::check_viewer},
                                            kept_inputs{"fuzz_keys", fuzzing::check_keys},
-                                           kept_inputs{"fuzz_names", fuzzing::check_names}),
+                                           kept_inputs{"fuzz_names", fuzzing::check_names},
+                                           kept_inputs{"fuzz_render", fuzzing::check_render}),
                          [](const ::testing::TestParamInfo<kept_inputs>& info) {
                              return std::string(info.param.target);
                          });
