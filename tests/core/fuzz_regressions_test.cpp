@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/keys_checks.h"
+#include "fuzz/menu_checks.h"
 #include "fuzz/names_checks.h"
 #include "fuzz/render_checks.h"
 #include "fuzz/viewer_checks.h"
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(FuzzTargets, FuzzRegressions,
                          ::testing::Values(kept_inputs{"fuzz_viewer", fuzzing::check_viewer},
                                            kept_inputs{"fuzz_keys", fuzzing::check_keys},
                                            kept_inputs{"fuzz_names", fuzzing::check_names},
-                                           kept_inputs{"fuzz_render", fuzzing::check_render}),
+                                           kept_inputs{"fuzz_render", fuzzing::check_render},
+                                           kept_inputs{"fuzz_menu", fuzzing::check_menu}),
                          [](const ::testing::TestParamInfo<kept_inputs>& info) {
                              return std::string(info.param.target);
                          });
