@@ -84,19 +84,24 @@ executions_of() {
   sed -n 's/^#\([0-9]*\): cov: .* time: \([0-9]*\)s .*/\1 \2/p' "$log" | tail -n 1 | grep . || echo "0 $((end - start))"
 }
 
-# Prints a target's line and, when it failed, why and what was kept;
-# returns non-zero then.
+# Prints a target's line and, when it failed, why (read again from the
+# first file kept, since a fork run's log does not hold its jobs' output)
+# and what was kept; returns non-zero then.
 report() {
-  local target=$1 status=$2 runs=$3 took=$4 jobs_used=$5 log=$scratch/$1.log found
+  local target=$1 status=$2 runs=$3 took=$4 jobs_used=$5 log=$scratch/$1.log found first
   found=$(find "$kept/$target" -type f | wc -l)
   printf '%-12s %12s executions in %5ss%s, %s crash file(s)\n' "$target" "$runs" "$took" \
     "${jobs_used:+ on $jobs_used job(s)}" "$found"
   if [ "$found" -eq 0 ] && [ "$status" -eq 0 ] && [ "$runs" -gt 0 ]; then return 0; fi
   echo "  stopped with status $status:"
-  grep -E '^(broken:|==[0-9]+==ERROR|SUMMARY|.*runtime error:)' "$log" | sort -u | head -n 20 | sed 's/^/    /' ||
-    tail -n 20 "$log" | sed 's/^/    /'
+  first=$(find "$kept/$target" -type f | sort | head -n 1)
+  [ -n "$first" ] && "$build/fuzz/$target" -runs=1 "$first" >"$scratch/$target.again" 2>&1
+  cat "$scratch/$target.again" "$log" 2>/dev/null | grep -E '(broken:|ERROR:|SUMMARY:|runtime error:)' |
+    awk '!seen[$0]++' | head -n 10 | sed 's/^/    /' || tail -n 20 "$log" | sed 's/^/    /'
   cp "$log" "$kept/$target/"
-  find "$kept/$target" -type f -printf '  kept %p\n'
+  echo "  kept in $kept/$target/:"
+  find "$kept/$target" -type f -printf '    %f\n' | sort | head -n 5
+  [ "$found" -gt 5 ] && echo "    and $((found - 5)) more"
   return 1
 }
 
