@@ -77,16 +77,15 @@ inline std::string table_problem(const filetable& table, const std::vector<std::
     size_t kept = std::min<size_t>(served.size(), max_files);
     if (table.amtfiles != static_cast<int16_t>(kept))
         return std::to_string(table.amtfiles) + " names listed of " + std::to_string(served.size());
-    std::vector<std::string_view> listed;
+    std::vector<name_key> listed, found;
     for (int i = 0; i < table.amtfiles; ++i) {
         if (entry(table, i).size() == name_field) return "name " + std::to_string(i) + " has no end";
-        if (i > 0 && std::memcmp(table.files[i - 1], table.files[i], name_field) > 0)
+        listed.push_back(key_of(entry(table, i), false));
+        if (i > 0 && listed[i - 1] > listed[i])
             return "names " + std::to_string(i - 1) + " and " + std::to_string(i) + " out of order";
-        listed.push_back(entry(table, i));
     }
-    std::vector<std::string_view> found(served.begin(), served.begin() + static_cast<ptrdiff_t>(kept));
+    for (size_t i = 0; i < kept; ++i) found.push_back(key_of(served[i], false));
     std::sort(found.begin(), found.end());
-    std::sort(listed.begin(), listed.end());
     if (listed != found) return "the list is not the first names found";
     return {};
 }
@@ -122,6 +121,27 @@ inline std::array<uint8_t, cell_bytes> menu_screen(const menustate& state, const
         }
     }
     return cells;
+}
+
+// Whether the screen is menu_screen(), without making it: the title
+// picture between the list rows is compared where it lies.
+inline bool shows_menu(const textscreen& screen, const menustate& state, const filetable& table) {
+    const uint8_t* cells = screen.cells().data();
+    constexpr size_t row_bytes = 2 * screen_cols;
+    size_t at = 0;  // the first cell of the picture not yet compared
+    for (int i = 0; i < list_rows; ++i) {
+        size_t list_at = row_bytes * static_cast<size_t>(first_list_row - 1 + i) + 2 * (list_col - 1);
+        if (!same_bytes(cells + at, MATRIX + at, list_at - at)) return false;
+        int index = state.startfile + i;
+        std::string_view name = index < table.amtfiles ? entry(table, index) : std::string_view();
+        for (size_t col = 0; col < name_field - 1; ++col) {
+            bool in_name = col < name.size();
+            if (cells[list_at + 2 * col] != (in_name ? static_cast<uint8_t>(name[col]) : ' ')) return false;
+            if (cells[list_at + 2 * col + 1] != (in_name && i == state.pos ? highlight_attr : list_attr)) return false;
+        }
+        at = list_at + 2 * (name_field - 1);
+    }
+    return same_bytes(cells + at, MATRIX + at, cell_bytes - at);
 }
 
 inline std::string screen_problem(const textscreen& screen, const std::array<uint8_t, cell_bytes>& expected) {
@@ -206,8 +226,12 @@ private:
             else if (!on_screen(screen_.cursor_row(), screen_.cursor_col()))
                 problem = "cursor off the screen at " + place(screen_.cursor_row(), screen_.cursor_col());
         } else {
-            problem = state_problem(menu_->state(), table_);
-            if (problem.empty()) problem = screen_problem(screen_, menu_screen(menu_->state(), table_));
+            const menustate& state = menu_->state();
+            problem = state_problem(state, table_);
+            if (problem.empty() && !shows_menu(screen_, state, table_))
+                problem = screen_problem(screen_, menu_screen(state, table_));
+            if (problem.empty() && !on_screen(screen_.cursor_row(), screen_.cursor_col()))
+                problem = "cursor off the screen at " + place(screen_.cursor_row(), screen_.cursor_col());
         }
         return problem.empty() ? problem : problem + " at wait " + std::to_string(waits_);
     }

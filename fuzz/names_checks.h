@@ -62,14 +62,16 @@ inline std::vector<std::string_view> names_in(std::span<const uint8_t> input) {
     return names;
 }
 
-// A short name, upper-cased, as two numbers that sort as the name does; a
-// short name has at most 12 characters.
+// A short name as two numbers that sort as its bytes do, upper-cased when
+// asked; a short name has at most 12 characters.
 using name_key = std::pair<uint64_t, uint64_t>;
 
-inline name_key upper_key(std::string_view short_name) {
+inline name_key key_of(std::string_view short_name, bool upper_case) {
     uint8_t bytes[16] = {};
-    for (size_t i = 0; i < short_name.size() && i < sizeof bytes; ++i)
-        bytes[i] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(short_name[i])));
+    for (size_t i = 0; i < short_name.size() && i < sizeof bytes; ++i) {
+        auto c = static_cast<unsigned char>(short_name[i]);
+        bytes[i] = static_cast<uint8_t>(upper_case ? std::toupper(c) : c);
+    }
     name_key key{0, 0};
     for (int i = 0; i < 8; ++i) {
         key.first = key.first << 8 | bytes[i];
@@ -104,7 +106,7 @@ inline std::string check_names(std::span<const uint8_t> input) {
         std::string problem = short_name_problem(name, short_name);
         if (!problem.empty()) return problem;
         bool alias = short_name != name;
-        short_names.push_back({upper_key(short_name), alias, std::move(short_name)});
+        short_names.push_back({key_of(short_name, true), alias, std::move(short_name)});
     }
     // Names that are their own short names may differ in case only; an alias
     // must not match any other short name.

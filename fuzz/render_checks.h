@@ -303,7 +303,7 @@ private:
         constexpr size_t row_bytes = 2 * screen_cols;
         for (int row = 0; row < screen_rows; ++row) {
             if (!cleared_ && !(rows_written_ >> row & 1) &&
-                std::memcmp(&before[row * row_bytes], &cells[row * row_bytes], row_bytes) == 0)
+                same_bytes(&before[row * row_bytes], &cells[row * row_bytes], row_bytes))
                 continue;
             for (int cell = row * screen_cols; cell < (row + 1) * screen_cols; ++cell) {
                 if (cells_[cell] == expected_.of(cells[2 * cell], cells[2 * cell + 1])) continue;
@@ -347,7 +347,8 @@ public:
     std::string frame() {
         out_.clear();
         renderer_.render(screen_, out_);
-        bool same = !cleared_ && screen_.cells() == before_ && screen_.cursor_row() == cursor_row_ &&
+        bool same = !cleared_ && same_bytes(screen_.cells().data(), before_.data(), cell_bytes) &&
+                    screen_.cursor_row() == cursor_row_ &&
                     screen_.cursor_col() == cursor_col_;
         if (same && !out_.empty()) return "frame written though nothing changed";
         std::string problem = terminal_.read(out_, cleared_, before_, screen_);

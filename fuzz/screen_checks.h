@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,12 +19,28 @@ inline std::string place(int row, int col) {
     return std::to_string(row) + "," + std::to_string(col);
 }
 
-// The first cell, from 0, whose code or attribute differs, or -1. The
-// arrays are compared at once first: the library's comparison is not
-// counted as coverage at every byte.
+// Whether n bytes are the same. Not memcmp: the fuzzer hooks it to learn
+// the bytes compared, which costs time and would teach it the checks' own
+// data. The bytes are read unchecked by the sanitizers, which would keep
+// the compiler from taking many at once; the callers pass whole arrays.
+__attribute__((no_sanitize("address", "undefined"))) inline bool same_bytes(const uint8_t* a, const uint8_t* b,
+                                                                            size_t n) {
+    uint64_t differ = 0;
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= n; at += sizeof(uint64_t)) {
+        uint64_t x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        differ |= x ^ y;
+    }
+    for (; at < n; ++at) differ |= a[at] ^ b[at];
+    return differ == 0;
+}
+
+// The first cell, from 0, whose code or attribute differs, or -1.
 inline int first_different_cell(const std::array<uint8_t, cell_bytes>& got,
                                 const std::array<uint8_t, cell_bytes>& expected) {
-    if (std::memcmp(got.data(), expected.data(), cell_bytes) == 0) return -1;
+    if (same_bytes(got.data(), expected.data(), cell_bytes)) return -1;
     size_t at = 0;
     while (got[at] == expected[at]) ++at;
     return static_cast<int>(at / 2);

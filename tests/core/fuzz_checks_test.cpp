@@ -141,12 +141,18 @@ TEST(FuzzChecks, MenuScreenFindsAnyStrayCell) {
     textscreen screen;
     screen.cells() = fuzzing::menu_screen(state, table);
     EXPECT_EQ(fuzzing::screen_problem(screen, fuzzing::menu_screen(state, table)), "");
+    EXPECT_TRUE(fuzzing::shows_menu(screen, state, table));
     EXPECT_EQ(screen.attr_at(first_list_row, list_col), fuzzing::highlight_attr);
     EXPECT_EQ(screen.attr_at(first_list_row, list_col + 5), fuzzing::list_attr);
-    for (int cell : {0, 80 * (first_list_row - 1) + list_col - 2, 80 * (first_list_row - 1) + list_col + 11, 1999}) {
-        textscreen changed = screen;
-        changed.cells()[2 * cell] ^= 1;
-        EXPECT_NE(fuzzing::screen_problem(changed, fuzzing::menu_screen(state, table)), "") << cell;
+    const int list_start = 80 * (first_list_row - 1) + list_col - 1;  // the first list cell, from 0
+    for (int cell : {0, list_start - 1, list_start, list_start + 4, list_start + 11, list_start + 12,
+                     list_start + 80 * 9 + 11, 1999}) {
+        for (int byte : {0, 1}) {
+            textscreen changed = screen;
+            changed.cells()[2 * cell + byte] ^= 1;
+            EXPECT_NE(fuzzing::screen_problem(changed, fuzzing::menu_screen(state, table)), "") << cell;
+            EXPECT_FALSE(fuzzing::shows_menu(changed, state, table)) << cell;
+        }
     }
 }
 
