@@ -7,9 +7,10 @@
 # from BUILD_DIR/fuzz/targets, which fuzz/CMakeLists.txt writes.
 #
 # Prints per target the executions, the time taken and the crash files,
-# and the executions of all targets together. Crash files (and the log of
-# a target that failed) are kept under BUILD_DIR/fuzz-crashes/<run>/<target>/.
-# Exits non-zero when any target crashed or did not run.
+# and the executions of all targets together. Each run keeps its logs in
+# BUILD_DIR/fuzz-runs/<run>/<target>.log and its crash files in
+# BUILD_DIR/fuzz-runs/<run>/<target>/. Exits non-zero when any target
+# crashed or did not run.
 #
 # FUZZ_ART names a folder of art files that seeds the targets marked `art`.
 set -euo pipefail
@@ -31,7 +32,7 @@ if [ -n "$art" ] && [ ! -d "$art" ]; then
 fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-kept=$build/fuzz-crashes/$(date +%Y%m%d-%H%M%S)
+kept=$build/fuzz-runs/$(date +%Y%m%d-%H%M%S)
 
 # name max_len share art, one line a target
 mapfile -t targets < "$list"
@@ -53,7 +54,7 @@ share_jobs() {
     }'
 }
 
-# Starts one target; its log is $scratch/<target>.log.
+# Starts one target; its log is $kept/<target>.log.
 start_target() {
   local target=$1 max_len=$2 takes_art=$3 fork=$4
   local corpus=$scratch/$target crashes=$kept/$target
@@ -68,7 +69,7 @@ start_target() {
   local seeds=("$corpus" "$here/regressions/$target")
   [ "$takes_art" = art ] && [ -n "$art" ] && seeds+=("$art")
   # Fork mode's own files go to the scratch folder too.
-  TMPDIR=$scratch "$build/fuzz/$target" "${flags[@]}" "${seeds[@]}" >"$scratch/$target.log" 2>&1 &
+  TMPDIR=$scratch "$build/fuzz/$target" "${flags[@]}" "${seeds[@]}" >"$kept/$target.log" 2>&1 &
 }
 
 # Prints "executions seconds" from a target's log: the final statistics of
@@ -88,7 +89,7 @@ executions_of() {
 # first file kept, since a fork run's log does not hold its jobs' output)
 # and what was kept; returns non-zero then.
 report() {
-  local target=$1 status=$2 runs=$3 took=$4 jobs_used=$5 log=$scratch/$1.log found first
+  local target=$1 status=$2 runs=$3 took=$4 jobs_used=$5 log=$kept/$1.log found first
   found=$(find "$kept/$target" -type f | wc -l)
   printf '%-12s %12s executions in %5ss%s, %s crash file(s)\n' "$target" "$runs" "$took" \
     "${jobs_used:+ on $jobs_used job(s)}" "$found"
@@ -98,7 +99,6 @@ report() {
   [ -n "$first" ] && "$build/fuzz/$target" -runs=1 "$first" >"$scratch/$target.again" 2>&1
   cat "$scratch/$target.again" "$log" 2>/dev/null | grep -E '(broken:|ERROR:|SUMMARY:|runtime error:)' |
     awk '!seen[$0]++' | head -n 10 | sed 's/^/    /' || tail -n 20 "$log" | sed 's/^/    /'
-  cp "$log" "$kept/$target/"
   echo "  kept in $kept/$target/:"
   find "$kept/$target" -type f -printf '    %f\n' | sort | head -n 5
   [ "$found" -gt 5 ] && echo "    and $((found - 5)) more"
@@ -114,7 +114,7 @@ if [ -z "$jobs" ]; then
     start_target "$target" "$max_len" "$takes_art" 0
     status=0
     wait $! || status=$?
-    read -r runs took < <(executions_of "$scratch/$target.log" "$start" "$SECONDS")
+    read -r runs took < <(executions_of "$kept/$target.log" "$start" "$SECONDS")
     report "$target" "$status" "$runs" "$took" "" || failed=1
     total=$((total + runs))
   done
@@ -131,13 +131,13 @@ else
     read -r target _ <<<"${targets[$i]}"
     status=0
     wait "${pids[$i]}" || status=$?
-    read -r runs took < <(executions_of "$scratch/$target.log" "$start" "$SECONDS")
+    read -r runs took < <(executions_of "$kept/$target.log" "$start" "$SECONDS")
     report "$target" "$status" "$runs" "$took" "${shares[$i]}" || failed=1
     total=$((total + runs))
   done
 fi
 printf '%-12s %12s executions\n' "all targets" "$total"
-# An empty folder for a clean run is just noise.
-find "$kept" -type d -empty -delete 2>/dev/null || true
-if [ -d "$kept" ]; then echo "crash files and logs are under $kept"; fi
+# An empty crash folder is just noise.
+find "$kept" -mindepth 1 -type d -empty -delete
+echo "logs$([ "$failed" -eq 0 ] || echo " and crash files") are under $kept"
 exit "$failed"
