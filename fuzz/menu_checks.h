@@ -155,8 +155,9 @@ inline std::string screen_problem(const textscreen& screen, const std::array<uin
     return {};
 }
 
-// Any name opens the same small picture, which clears the screen in other
-// colours and writes over the list; the file names opened are kept.
+// Any name opens the same small picture, which writes over the title and
+// the list in other colours on the cleared screen; the file names opened
+// are kept.
 class one_picture : public artfiles {
 public:
     std::unique_ptr<artfile> open(const char* name) override {
@@ -170,7 +171,7 @@ private:
     class picture : public artfile {
     public:
         std::span<const uint8_t> read() override {
-            static constexpr char bytes[] = "\x1b[1;33;44m\x1b[2Jpicture\x1b[15;30H over the list \x1b[25;76Hend";
+            static constexpr char bytes[] = "\x1b[1;33;44mpicture\x1b[15;30H over the list \x1b[25;76Hend";
             if (done_) return {};
             done_ = true;
             return {reinterpret_cast<const uint8_t*>(bytes), sizeof bytes - 1};

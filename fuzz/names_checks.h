@@ -80,6 +80,14 @@ inline name_key key_of(std::string_view short_name, bool upper_case) {
     return key;
 }
 
+inline std::string name_of(name_key key) {
+    std::string name;
+    for (uint64_t part : {key.first, key.second})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            if (char c = static_cast<char>(part >> shift & 0xFF); c != 0) name += c;
+    return name;
+}
+
 inline std::string short_name_problem(std::string_view name, const std::string& short_name) {
     if (!fits_short_name(short_name)) return "\"" + short_name + "\" does not fit the table";
     if (fits_short_name(name)) return short_name == name ? "" : "\"" + std::string(name) + "\" was changed";
@@ -96,7 +104,6 @@ inline std::string check_names(std::span<const uint8_t> input) {
     struct handed_out {
         name_key key;
         bool alias;
-        std::string name;
         bool operator<(const handed_out& other) const { return key < other.key; }
     };
     std::vector<handed_out> short_names;  // every short name, upper-cased
@@ -106,7 +113,7 @@ inline std::string check_names(std::span<const uint8_t> input) {
         std::string problem = short_name_problem(name, short_name);
         if (!problem.empty()) return problem;
         bool alias = short_name != name;
-        short_names.push_back({key_of(short_name, true), alias, std::move(short_name)});
+        short_names.push_back({key_of(short_name, true), alias});
     }
     // Names that are their own short names may differ in case only; an alias
     // must not match any other short name.
@@ -115,7 +122,7 @@ inline std::string check_names(std::span<const uint8_t> input) {
         bool any_alias = false;
         for (j = i; j < short_names.size() && short_names[j].key == short_names[i].key; ++j)
             any_alias = any_alias || short_names[j].alias;
-        if (any_alias && j - i > 1) return "alias \"" + short_names[i].name + "\" clashes with another name";
+        if (any_alias && j - i > 1) return "alias \"" + name_of(short_names[i].key) + "\" clashes with another name";
     }
     return {};
 }

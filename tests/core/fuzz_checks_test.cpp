@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/menu_checks.h"
+#include "fuzz/names_checks.h"
 #include "fuzz/render_checks.h"
 #include "fuzz/viewer_checks.h"
 
@@ -23,6 +24,23 @@ TEST(FuzzChecks, AttributeScanFindsTheBlinkBitInAnyCell) {
         screen.cells()[2 * cell + 1] = 0x87;
         EXPECT_NE(fuzzing::attribute_problem(screen), "") << cell;
     }
+}
+
+// Repeats are left out of a listing, the first of each kept in its place.
+TEST(FuzzChecks, NamesOfAListingOnceEachInOrder) {
+    const std::string listing("b.qrb\0a.qrb\0\0b.qrb\0c\0a.qrb\0A.QRB\0", 37);
+    std::vector<std::string_view> expected = {"b.qrb", "a.qrb", "c", "A.QRB"};
+    EXPECT_EQ(fuzzing::names_in({reinterpret_cast<const uint8_t*>(listing.data()), listing.size()}), expected);
+}
+
+// Short names as numbers sort as their bytes do and read back, upper-cased
+// when asked.
+TEST(FuzzChecks, ShortNameKeysSortAsTheBytes) {
+    const char* names[] = {"", "!", "A", "A.QRB", "PICTUR~1.QRB", "a", "a~", "~~~~~~~~~~~~"};
+    for (size_t i = 0; i + 1 < std::size(names); ++i)
+        EXPECT_LT(fuzzing::key_of(names[i], false), fuzzing::key_of(names[i + 1], false)) << names[i];
+    EXPECT_EQ(fuzzing::name_of(fuzzing::key_of("picTur~1.qrb", true)), "PICTUR~1.QRB");
+    EXPECT_EQ(fuzzing::name_of(fuzzing::key_of("a.qrb", false)), "a.qrb");
 }
 
 // After the frame of the blank screen, the terminal shows light grey on
