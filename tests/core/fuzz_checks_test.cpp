@@ -28,9 +28,9 @@ TEST(FuzzChecks, AttributeScanFindsTheBlinkBitInAnyCell) {
 
 // Repeats are left out of a listing, the first of each kept in its place.
 TEST(FuzzChecks, NamesOfAListingOnceEachInOrder) {
-    const std::string listing("b.qrb\0a.qrb\0\0b.qrb\0c\0a.qrb\0A.QRB\0", 37);
+    static constexpr char listing[] = "b.qrb\0a.qrb\0\0b.qrb\0c\0a.qrb\0A.QRB\0";
     std::vector<std::string_view> expected = {"b.qrb", "a.qrb", "c", "A.QRB"};
-    EXPECT_EQ(fuzzing::names_in({reinterpret_cast<const uint8_t*>(listing.data()), listing.size()}), expected);
+    EXPECT_EQ(fuzzing::names_in({reinterpret_cast<const uint8_t*>(listing), sizeof listing - 1}), expected);
 }
 
 // Short names as numbers sort as their bytes do and read back, upper-cased
@@ -43,8 +43,28 @@ TEST(FuzzChecks, ShortNameKeysSortAsTheBytes) {
     EXPECT_EQ(fuzzing::name_of(fuzzing::key_of("a.qrb", false)), "a.qrb");
 }
 
-// After the frame of the blank screen, the terminal shows light grey on
-// black, cursor at 1,1. The screen then gets a yellow A on blue at 1,1.
+// A model terminal that has read the renderer's first frame, of the blank
+// screen: it shows light grey on black, the cursor at 1,1. A test changes
+// the screen's cells and has a frame body of its own read.
+struct blank_screen_shown {
+    textscreen screen;
+    fuzzing::terminal_model terminal{colourmode::ansi16};
+    std::array<uint8_t, cell_bytes> before{};
+    std::string first_problem;
+
+    blank_screen_shown() {
+        renderer r(colourmode::ansi16);
+        std::string first;
+        r.render(screen, first);
+        first_problem = terminal.read(first, true, before, screen);
+        before = screen.cells();
+    }
+    std::string read(const std::string& body) {
+        return terminal.read("\x1b[?2026h" + body + "\x1b[?2026l", false, before, screen);
+    }
+};
+
+// The screen then gets a yellow A on blue at 1,1.
 struct frame_case {
     const char* what;
     std::string frame;  // between the synchronized-update brackets
@@ -55,19 +75,11 @@ class RenderModel : public ::testing::TestWithParam<frame_case> {};
 
 TEST_P(RenderModel, ReadsTheRenderersOutputStrictly) {
     const frame_case& c = GetParam();
-    textscreen screen;
-    fuzzing::terminal_model terminal(colourmode::ansi16);
-    renderer r(colourmode::ansi16);
-    std::string first;
-    r.render(screen, first);
-    std::array<uint8_t, cell_bytes> before{};
-    ASSERT_EQ(terminal.read(first, true, before, screen), "");
-
-    before = screen.cells();
-    screen.cells()[0] = 'A';
-    screen.cells()[1] = 0x1E;
-    std::string frame = "\x1b[?2026h" + c.frame + "\x1b[?2026l";
-    std::string problem = terminal.read(frame, false, before, screen);
+    blank_screen_shown shown;
+    ASSERT_EQ(shown.first_problem, "");
+    shown.screen.cells()[0] = 'A';
+    shown.screen.cells()[1] = 0x1E;
+    std::string problem = shown.read(c.frame);
     EXPECT_EQ(problem.empty(), c.passes) << problem;
 }
 
@@ -99,19 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the next glyph needs a position first.
 TEST(FuzzChecks, RenderModelWantsAPositionAfterTheLastColumn) {
     for (bool with_position : {true, false}) {
-        textscreen screen;
-        fuzzing::terminal_model terminal(colourmode::ansi16);
-        renderer r(colourmode::ansi16);
-        std::string first;
-        r.render(screen, first);
-        std::array<uint8_t, cell_bytes> before{};
-        ASSERT_EQ(terminal.read(first, true, before, screen), "");
-        before = screen.cells();
-        screen.cells()[2 * 79] = 'X';
-        screen.cells()[2 * 80] = 'Y';
-        std::string frame = std::string("\x1b[?2026h\x1b[1;80HX") + (with_position ? "\x1b[2;1H" : "") +
-                            "Y\x1b[1;1H\x1b[?2026l";
-        EXPECT_EQ(terminal.read(frame, false, before, screen).empty(), with_position);
+        blank_screen_shown shown;
+        ASSERT_EQ(shown.first_problem, "");
+        shown.screen.cells()[2 * 79] = 'X';
+        shown.screen.cells()[2 * 80] = 'Y';
+        std::string body = std::string("\x1b[1;80HX") + (with_position ? "\x1b[2;1H" : "") + "Y\x1b[1;1H";
+        EXPECT_EQ(shown.read(body).empty(), with_position);
     }
 }
 
