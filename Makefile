@@ -5,10 +5,11 @@ GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 JOBS      := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX    ?= /usr/local
+FUZZ_JOBS    ?= $(JOBS)
 
 CONFIGURE = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all run test test-release test-asan bench fuzz install deb clean FORCE
+.PHONY: all run test test-release test-asan bench fuzz fuzz-build fuzz-long install deb clean FORCE
 
 all: $(BUILD)/qrbview
 
@@ -55,12 +56,20 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/qrbbench
 
-fuzz:
+# Each target in turn for FUZZ_SECONDS; fuzz-long runs them all side by side
+# in fork mode, FUZZ_JOBS processes shared out among them. FUZZ_ART may name
+# a folder of art files to seed the viewer.
+fuzz: fuzz-build
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-long: fuzz-build
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+fuzz-build:
 	@tools/deps.sh fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQRB_TESTS=OFF -DQRB_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
-	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-bench build-fuzz

@@ -6,7 +6,6 @@
 #include "fuzz/sauce_options_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    qrb::fuzzing::abort_on(qrb::fuzzing::check_sauce({data, size}));
-    qrb::fuzzing::abort_on(qrb::fuzzing::check_options({data, size}));
+    qrb::fuzzing::abort_on(qrb::fuzzing::check_sauce_options({data, size}));
     return 0;
 }

@@ -64,4 +64,9 @@ inline std::string check_options(std::span<const uint8_t> input) {
     return {};
 }
 
+inline std::string check_sauce_options(std::span<const uint8_t> input) {
+    if (std::string p = check_sauce(input); !p.empty()) return p;
+    return check_options(input);
+}
+
 }  // namespace qrb::fuzzing

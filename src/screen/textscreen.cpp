@@ -123,7 +123,7 @@ void textscreen::newline() {
 
 void textscreen::scroll_window_up() {
     int width = window_cols() * 2;
-    if (width == screen_cols * 2 && window_rows() == screen_rows && defer_scrolling_) {
+    if (width == screen_cols * 2 && window_rows() == screen_rows && deferring_ > 0) {
         // Row 1 is dropped and becomes the new bottom row.
         turned_rows_ = static_cast<int16_t>(turned_rows_ + 1 == screen_rows ? 0 : turned_rows_ + 1);
     } else if (width == screen_cols * 2) {

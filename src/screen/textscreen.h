@@ -55,14 +55,13 @@ public:
     // While one is alive, scrolling the whole screen turns the rows round
     // in place instead of moving them all up: art that is longer than the
     // screen scrolls it at every line. The cells are put back in order when
-    // it ends; until then cells() must not be used, the screen's other
-    // operations may.
+    // the outermost one ends; until then cells() must not be used for their
+    // order, the screen's other operations may.
     class deferred_scrolling {
     public:
-        explicit deferred_scrolling(textscreen& screen) : screen_(screen) { screen_.defer_scrolling_ = true; }
+        explicit deferred_scrolling(textscreen& screen) : screen_(screen) { ++screen_.deferring_; }
         ~deferred_scrolling() {
-            screen_.defer_scrolling_ = false;
-            screen_.put_rows_in_order();
+            if (--screen_.deferring_ == 0) screen_.put_rows_in_order();
         }
         deferred_scrolling(const deferred_scrolling&) = delete;
         deferred_scrolling& operator=(const deferred_scrolling&) = delete;
@@ -114,7 +113,7 @@ private:
     int16_t top_ = 1, left_ = 1, bottom_ = screen_rows, right_ = screen_cols;
     int16_t row_ = 1, col_ = 1;  // inside the window
     bool wrap_ = true;
-    bool defer_scrolling_ = false;
+    int deferring_ = 0;  // deferred_scrolling objects alive
     int16_t turned_rows_ = 0;  // screen row 1 is stored as row 1 + turned_rows_
 };
 

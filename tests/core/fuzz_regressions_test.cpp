@@ -4,12 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz/ansi_checks.h"
 #include "fuzz/keys_checks.h"
+#include "fuzz/menu_checks.h"
 #include "fuzz/names_checks.h"
+#include "fuzz/render_checks.h"
+#include "fuzz/sauce_options_checks.h"
 #include "fuzz/viewer_checks.h"
 
 namespace qrb {
@@ -28,6 +33,14 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// One line a target, as in fuzz/CMakeLists.txt.
+const kept_inputs targets[] = {
+    {"fuzz_viewer", fuzzing::check_viewer}, {"fuzz_keys", fuzzing::check_keys},
+    {"fuzz_names", fuzzing::check_names},   {"fuzz_render", fuzzing::check_render},
+    {"fuzz_menu", fuzzing::check_menu},     {"fuzz_ansi", fuzzing::check_ansi},
+    {"fuzz_sauce_options", fuzzing::check_sauce_options},
+};
+
 class FuzzRegressions : public ::testing::TestWithParam<kept_inputs> {};
 
 TEST_P(FuzzRegressions, KeptInputsPassTheirChecks) {
@@ -42,13 +55,31 @@ TEST_P(FuzzRegressions, KeptInputsPassTheirChecks) {
     EXPECT_TRUE(any) << folder << " holds no inputs";
 }
 
-INSTANTIATE_TEST_SUITE_P(FuzzTargets, FuzzRegressions,
-                         ::testing::Values(kept_inputs{"fuzz_viewer", fuzzing::check_viewer},
-                                           kept_inputs{"fuzz_keys", fuzzing::check_keys},
-                                           kept_inputs{"fuzz_names", fuzzing::check_names}),
+INSTANTIATE_TEST_SUITE_P(FuzzTargets, FuzzRegressions, ::testing::ValuesIn(targets),
                          [](const ::testing::TestParamInfo<kept_inputs>& info) {
                              return std::string(info.param.target);
                          });
+
+// A target added to fuzz/CMakeLists.txt, or a folder of kept inputs, that
+// this table does not know would never be run here.
+TEST(FuzzRegressionsCover, EveryTargetAndFolder) {
+    std::set<std::string> known;
+    for (const kept_inputs& target : targets) known.insert(target.target);
+    const std::filesystem::path fuzz = std::filesystem::path(QRB_FUZZ_REGRESSIONS).parent_path();
+    std::ifstream list(fuzz / "CMakeLists.txt");
+    ASSERT_TRUE(list) << fuzz / "CMakeLists.txt";
+    const std::string target_line = "qrb_fuzz_target(";
+    std::set<std::string> built;
+    for (std::string line; std::getline(list, line);) {
+        if (line.rfind(target_line, 0) != 0) continue;
+        size_t from = target_line.size();
+        built.insert(line.substr(from, line.find_first_of(" )", from) - from));
+    }
+    EXPECT_EQ(built, known) << "the targets built differ from those whose kept inputs run here";
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(QRB_FUZZ_REGRESSIONS))
+        EXPECT_TRUE(known.count(entry.path().filename().string())) << entry.path() << " is run by no check";
+}
 
 }  // namespace
 }  // namespace qrb

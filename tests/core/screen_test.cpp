@@ -2,6 +2,7 @@
 // clearing, the text window and wrapping do to the cells and the position.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,39 @@ TEST(TextScreenScroll, TopRowIsLostAndTheNewBottomRowIsBlankInTheCurrentColours)
     for (int col = 1; col <= screen_cols; ++col) {
         EXPECT_EQ(screen.char_at(25, col), ' ') << "col " << col;
         EXPECT_EQ(screen.attr_at(25, col), 0x1E) << "col " << col;
+    }
+}
+
+// The viewer defers scrolling for each chunk it reads, and a caller may
+// hold a deferral across chunks: the cells come back in order when the
+// outermost deferral ends, and read right through char_at() before that.
+TEST(TextScreenScroll, DeferredScrollsPutTheRowsInOrderWhenTheOutermostEnds) {
+    struct deferral_case {
+        int depth;
+        int scrolls;
+    };
+    for (deferral_case c : {deferral_case{1, 1}, {1, 25}, {2, 1}, {2, 24}, {2, 26}, {3, 51}}) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth) + ", " + std::to_string(c.scrolls) + " scrolls");
+        textscreen screen;
+        for (int row = 1; row <= screen_rows; ++row)
+            screen.cells()[2 * screen_cols * (row - 1)] = static_cast<uint8_t>(row);
+        auto shows_labels = [&](auto char_at) {
+            for (int row = 1; row <= screen_rows; ++row) {
+                int label = row + c.scrolls;
+                EXPECT_EQ(char_at(row), label <= screen_rows ? label : ' ') << "row " << row;
+            }
+        };
+        {
+            std::vector<std::unique_ptr<textscreen::deferred_scrolling>> deferrals;
+            for (int i = 0; i < c.depth; ++i) deferrals.push_back(std::make_unique<textscreen::deferred_scrolling>(screen));
+            screen._settextposition(25, 1);
+            for (int i = 0; i < c.scrolls; ++i) screen._outtext("\n");
+            while (deferrals.size() > 1) {
+                deferrals.pop_back();
+                shows_labels([&](int row) { return screen.char_at(row, 1); });
+            }
+        }
+        shows_labels([&](int row) { return screen.cells()[2 * screen_cols * (row - 1)]; });
     }
 }
 
