@@ -128,7 +128,8 @@ parse_result check_combination(const options& o) {
     bool picture_options = !o.output_dir.empty() || !o.output_file.empty() || !o.font.empty() || o.bits != 0 || o.scale != 1;
     if (picture_options && !o.png) return usage_error("--output, -o, --font, --bits and --scale go with --png");
     if (o.json && !o.info) return usage_error("--json goes with --info");
-    if ((o.png || o.info) && o.files.empty()) return usage_error(std::string(o.png ? "--png" : "--info") + " needs a FILE");
+    if ((o.png || o.info || o.print) && o.files.empty())
+        return usage_error(std::string(o.png ? "--png" : o.info ? "--info" : "--print") + " needs a FILE");
     if (o.png && o.info) return usage_error("--png and --info cannot go together");
     if (!o.output_file.empty() && !o.output_dir.empty()) return usage_error("-o and --output cannot go together");
     if (!o.output_file.empty() && o.files.size() != 1) return usage_error("-o names the picture of one FILE");

@@ -103,6 +103,7 @@ const stop_case stops[] = {
      "qrbview: --output, -o, --font, --bits and --scale go with --png; see 'qrbview --help'"},
     {"PngWithoutFiles", {"--png"}, 2, "qrbview: --png needs a FILE; see 'qrbview --help'"},
     {"InfoWithoutFiles", {"--info"}, 2, "qrbview: --info needs a FILE; see 'qrbview --help'"},
+    {"PrintWithoutFiles", {"-p"}, 2, "qrbview: --print needs a FILE; see 'qrbview --help'"},
     {"JsonWithoutInfo", {"--json", "a"}, 2, "qrbview: --json goes with --info; see 'qrbview --help'"},
     {"OneOutputFileForTwo", {"--png", "-o", "x.png", "a", "b"}, 2,
      "qrbview: -o names the picture of one FILE; see 'qrbview --help'"},
