@@ -24,7 +24,8 @@ filetable files;
 textscreen screen;
 
 [[noreturn]] void no_files(const char* filetype) {
-    if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
+    // A terminal that cannot move its cursor gets the message alone.
+    if (isatty(STDOUT_FILENO) && terminal::cursor_addressable(std::getenv("TERM"))) std::fputs("\x1b[H\x1b[2J", stdout);
     std::printf("\nNo %s files\n", filetype);
     std::exit(0);
 }

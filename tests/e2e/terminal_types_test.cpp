@@ -129,5 +129,14 @@ TEST_P(CannotMoveTheCursor, GetsOneLineOnStandardErrorAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Terminals, CannotMoveTheCursor, ::testing::ValuesIn(unaddressable_terminals()),
                          [](const auto& info) { return info.param.name; });
 
+// With no art files there is only the message, which such a terminal gets
+// without the clearing before it.
+TEST(Terminals, NoFilesOnADumbTerminalIsTheMessageAlone) {
+    fixture_dir dir;
+    ptyterm term(dir.path(), {"TERM=dumb"});
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(term.output(), "\r\nNo *.qrb files\r\n");
+}
+
 }  // namespace
 }  // namespace e2e
