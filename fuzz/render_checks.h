@@ -142,9 +142,10 @@ private:
                 while (length < left && ((text[length] >= '0' && text[length] <= '9') || text[length] == ';')) ++length;
                 if (length == left) return "sequence without an end at " + where(at);
                 std::string_view parameters(text + 2, length - 2);
-                if (text[length] == 'H') {
+                if (text[length] == 'H' || text[length] == 'C') {
                     if (last == token::position) return "two positions in a row at " + where(at);
-                    if (std::string problem = position(parameters); !problem.empty()) return problem + " at " + where(at);
+                    std::string problem = text[length] == 'H' ? position(parameters) : forward(parameters);
+                    if (!problem.empty()) return problem + " at " + where(at);
                     now = token::position;
                 } else if (text[length] == 'm') {
                     if (last == token::colours) return "two colour changes in a row at " + where(at);
@@ -194,6 +195,17 @@ private:
         row_ = row;
         col_ = col;
         past_last_col_ = false;
+        return {};
+    }
+
+    // A step forward in the row the cursor is known to be in, past at least
+    // one cell and never past the last column.
+    std::string forward(std::string_view parameters) {
+        if (row_ == 0 || past_last_col_) return "step forward with the cursor unknown";
+        int n = parameters.empty() ? 1 : number(parameters.data(), parameters.size(), screen_cols);
+        if (n < 2 && !parameters.empty()) return "step forward \"" + std::string(parameters) + "\" written long";
+        if (n < 1 || col_ + n > screen_cols) return "step forward \"" + std::string(parameters) + "\" off the row";
+        col_ += n;
         return {};
     }
 

@@ -265,23 +265,29 @@ bool renderer::rewrite_gap(const cell* cells, int row, int col, bool ice, std::s
         if (!pen_.writes(style_of(cells[c - 1], ice))) return false;
         glyph_bytes += cp437_utf8(cells[c - 1].ch).size();
     }
-    size_t jump = 6 + (row >= 10) + (row >= 100) + (col >= 10) + (col >= 100);  // ESC [ row ; col H
+    size_t jump = 3 + (col - col_ > 1) + (col - col_ >= 10);  // ESC [ n C
     if (glyph_bytes > jump) return false;
     for (int c = col_; c < col; ++c) out += cp437_utf8(cells[c - 1].ch);
     col_ = col;
     return true;
 }
 
-// Absolute positions only, and a fresh one at the start of every row, so
-// that neither the terminal's wrap nor a glyph it draws wider can shift a
-// row.
+// An absolute position at the start of every row's changes, so that
+// neither the terminal's wrap nor a glyph it draws wider can shift a row;
+// further on in the same row, where the cells written so far have placed
+// the cursor as surely as they placed each other, a shorter step forward.
 void renderer::move_to(int row, int col, std::string& out) {
     if (row == row_ && col == col_) return;
     out += "\x1b[";
-    append_number(row, out);
-    out += ';';
-    append_number(col, out);
-    out += 'H';
+    if (row == row_ && col_ > 0 && col > col_) {
+        if (col - col_ > 1) append_number(col - col_, out);
+        out += 'C';
+    } else {
+        append_number(row, out);
+        out += ';';
+        append_number(col, out);
+        out += 'H';
+    }
     row_ = row;
     col_ = col;
 }

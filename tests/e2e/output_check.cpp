@@ -10,11 +10,12 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// ESC [ n ; n ... then H, m or J.
+// ESC [ n ; n ... then H, m or J; C to step along a row; r, S and T to
+// scroll a region.
 size_t plain_csi_length(std::string_view s) {
     size_t i = 2;
     while (i < s.size() && (is_digit(s[i]) || s[i] == ';')) ++i;
-    if (i < s.size() && (s[i] == 'H' || s[i] == 'm' || s[i] == 'J')) return i + 1;
+    if (i < s.size() && std::string_view("HmJCrST").find(s[i]) != std::string_view::npos) return i + 1;
     return 0;
 }
 
