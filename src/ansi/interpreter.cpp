@@ -68,14 +68,6 @@ constexpr std::array<bool, 256> make_plain() {
 
 constexpr std::array<bool, 256> plain = make_plain();
 
-constexpr std::array<bool, 256> make_param_bytes() {
-    std::array<bool, 256> t{};
-    for (int b = '0'; b <= '9'; ++b) t[static_cast<size_t>(b)] = true;
-    t[';'] = true;
-    return t;
-}
-
-constexpr std::array<bool, 256> param_byte = make_param_bytes();
 
 enum class action : uint8_t {
     print, line_feed, carriage_return, tab, end, escape, csi_enter, digit, separator, marker, collect,
@@ -175,32 +167,32 @@ const uint8_t* ansi_interpreter::whole_sequence(const uint8_t* p, const uint8_t*
     if (end - p < 3 || p[1] != '[') return nullptr;
     const uint8_t* first = p + 2;
     const uint8_t* limit = end - first > max_sequence ? first + max_sequence : end;
-    const uint8_t* q = first;
-    while (q < limit && param_byte[*q]) ++q;
-    if (q == limit || *q < 0x40 || *q > 0x7E) return nullptr;
-    take_pending_wrap();
-    private_ = 0;
-    intermediate_ = 0;
-    take_params(first, q);
-    csi_dispatch(*q);
-    return q + 1;
-}
-
-void ansi_interpreter::take_params(const uint8_t* first, const uint8_t* end) {
+    // The parameters as they are read, in one pass.
     int n = 0;
     int value = -1;
-    for (const uint8_t* q = first; q < end; ++q) {
-        if (*q == ';') {
+    const uint8_t* q = first;
+    for (; q < limit; ++q) {
+        unsigned digit = static_cast<unsigned>(*q) - '0';
+        if (digit <= 9) {
+            value = std::min((value < 0 ? 0 : value) * 10 + static_cast<int>(digit), max_param_value);
+        } else if (*q == ';') {
             if (n < max_params) params_[n] = value;
             ++n;
             value = -1;
         } else {
-            value = std::min((value < 0 ? 0 : value) * 10 + (*q - '0'), max_param_value);
+            break;
         }
     }
+    if (q == limit || *q < 0x40 || *q > 0x7E) return nullptr;
     if (n < max_params) params_[n] = value;
-    nparams_ = first == end ? 0 : std::min(n + 1, max_params);
+    nparams_ = q == first ? 0 : std::min(n + 1, max_params);
+    take_pending_wrap();
+    private_ = 0;
+    intermediate_ = 0;
+    csi_dispatch(*q);
+    return q + 1;
 }
+
 
 // A run of glyphs, written a row's worth at a time, in one pass.
 const uint8_t* ansi_interpreter::ground(const uint8_t* p, const uint8_t* end) {

@@ -47,7 +47,6 @@ public:
 
 private:
     const uint8_t* ground(const uint8_t* p, const uint8_t* end);
-    void take_params(const uint8_t* first, const uint8_t* end);
     const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end);
     void step(uint8_t byte);
     void start_params();

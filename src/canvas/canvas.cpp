@@ -1,6 +1,8 @@
 #include "canvas/canvas.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace qrb {
 
@@ -15,9 +17,14 @@ cell* canvas::reach(int r) {
         return nullptr;
     }
     size_t blocks_needed = static_cast<size_t>(r >> block_shift) + 1;
+    // A block's rows are copies of the one blank row, which is faster than
+    // making each cell anew.
+    const size_t row_bytes = sizeof(cell) * static_cast<size_t>(width_);
     while (blocks_.size() < blocks_needed) {
-        size_t cells = static_cast<size_t>(block_rows) * static_cast<size_t>(width_);
-        blocks_.push_back(std::make_unique<cell[]>(cells));  // blank cells
+        block rows(static_cast<cell*>(::operator new(row_bytes * block_rows)));
+        auto* bytes = reinterpret_cast<unsigned char*>(rows.get());
+        for (int r = 0; r < block_rows; ++r) std::memcpy(bytes + row_bytes * static_cast<size_t>(r), blank_row_.data(), row_bytes);
+        blocks_.push_back(std::move(rows));
     }
     rows_ = r + 1;
     return row_at(r);

@@ -50,11 +50,18 @@ private:
     }
     cell* reach(int r);
 
+    // Cells are plain bytes to copy (an aggregate), so a block is raw
+    // storage filled by copying.
+    struct block_delete {
+        void operator()(cell* cells) const { ::operator delete(cells); }
+    };
+    using block = std::unique_ptr<cell, block_delete>;
+
     int width_;
     int max_rows_;
     int rows_ = 0;
     bool truncated_ = false;
-    std::vector<std::unique_ptr<cell[]>> blocks_;
+    std::vector<block> blocks_;
     std::vector<cell> blank_row_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "screen/palette.h"
 
@@ -28,5 +29,7 @@ struct cell {
 };
 
 static_assert(sizeof(cell) == 9, "a cell is kept in nine bytes");
+static_assert(std::is_trivially_copyable_v<cell> && std::is_aggregate_v<cell>,
+              "cells are copied as bytes, into storage that copying brings to life");
 
 }  // namespace qrb
