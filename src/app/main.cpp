@@ -11,7 +11,6 @@
 #include "host/standard_output.h"
 
 int main(int argc, char** argv) {
-    qrb::hold_standard_descriptors();
     qrb::app::options opts;
     qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts);
     if (!parsed.run) {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace qrb {
@@ -37,16 +36,6 @@ int standard_output::finish(int status) {
     if (error_ == 0) return status;
     if (error_ != EPIPE) std::fprintf(stderr, "qrbview: standard output: %s\n", std::strerror(error_));
     return 1;
-}
-
-void hold_standard_descriptors() {
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        int held = ::open("/dev/null", O_RDONLY);
-        if (held < 0 || held == fd) continue;
-        dup2(held, fd);
-        close(held);
-    }
 }
 
 }  // namespace qrb

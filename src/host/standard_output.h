@@ -28,10 +28,4 @@ private:
     int error_ = 0;
 };
 
-// Descriptors 1 and 2, when the program was started without them, are
-// held open on /dev/null for reading: no file the program opens can take
-// their numbers and receive what was meant for standard output or error,
-// and writes to them fail with EBADF as they would have.
-void hold_standard_descriptors();
-
 }  // namespace qrb

@@ -95,18 +95,21 @@ TEST(PictureFiles, ALinkedTargetIsReplacedWhereItPoints) {
     fixture_dir dir;
     dir.write("x.ans", one_row);
     dir.make_subdir("sub");
+    dir.make_subdir("links");
     dir.write("sub/real.png", "an older picture, longer than the new one will be, " + std::string(1000, '.'));
     ASSERT_EQ(chmod((dir.path() + "/sub/real.png").c_str(), 0640), 0);
-    ASSERT_EQ(symlink("sub/real.png", (dir.path() + "/link.png").c_str()), 0);
-    ASSERT_EQ(symlink((dir.path() + "/link.png").c_str(), (dir.path() + "/chain.png").c_str()), 0);
+    // Relative to the link's own folder, then by its whole name.
+    ASSERT_EQ(symlink("../sub/real.png", (dir.path() + "/links/link.png").c_str()), 0);
+    ASSERT_EQ(symlink((dir.path() + "/links/link.png").c_str(), (dir.path() + "/chain.png").c_str()), 0);
     detached_result r = run(dir, {"--png", "-o", "chain.png", "x.ans"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(is_link_to(dir, "chain.png", dir.path() + "/link.png"));
-    EXPECT_TRUE(is_link_to(dir, "link.png", "sub/real.png"));
+    EXPECT_TRUE(is_link_to(dir, "chain.png", dir.path() + "/links/link.png"));
+    EXPECT_TRUE(is_link_to(dir, "links/link.png", "../sub/real.png"));
     expect_same_picture(dir.read("sub/real.png"), plain_picture(one_row));
     EXPECT_EQ(mode_of(dir, "sub/real.png") & 07777, 0640u);
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"x.ans", "sub", "link.png", "chain.png"}));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"x.ans", "sub", "links", "chain.png"}));
     EXPECT_EQ(names_in(dir.path() + "/sub"), (std::set<std::string>{"real.png"}));
+    EXPECT_EQ(names_in(dir.path() + "/links"), (std::set<std::string>{"link.png"}));
 }
 
 void umask_002(const std::string&) { umask(002); }
@@ -147,18 +150,21 @@ TEST(PictureFiles, AFifoIsWrittenInPlace) {
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"x.ans", "pipe.png"}));
 }
 
-// Standard output goes to out.png in the test's folder.
+// Standard output goes to out.png in the test's folder, opened as `1<>`
+// opens it: what was there stays until it is written over.
 void stdout_to_file(const std::string& dir) {
-    int fd = open((dir + "/out.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open((dir + "/out.png").c_str(), O_WRONLY);
     if (fd >= 0) dup2(fd, STDOUT_FILENO), close(fd);
 }
 
 // A link to the kernel's name for standard output (reached through a
-// second link) writes into whatever standard output is, a file here; the
-// links stay. The machine's own /dev/stdout is never named.
+// second link) writes into whatever standard output is, a file here, which
+// then holds the picture alone; the links stay. The machine's own
+// /dev/stdout is never named.
 TEST(PictureFiles, ALinkToStandardOutputWritesIntoIt) {
     fixture_dir dir;
     dir.write("x.ans", one_row);
+    dir.write("out.png", std::string(5000, '?'));
     ASSERT_EQ(symlink("/proc/self/fd/1", (dir.path() + "/stdout.png").c_str()), 0);
     ASSERT_EQ(symlink("stdout.png", (dir.path() + "/hop.png").c_str()), 0);
     detached_result r = run(dir, {"--png", "-o", "hop.png", "x.ans"}, stdout_to_file);
