@@ -61,9 +61,11 @@ std::string plain_picture(const std::string& art) {
     return elsewhere.read("x.ans.png");
 }
 
-// Two PNG files show the same picture: the same size, the same pixels.
+// Two PNG files show the same picture: the same size, the same pixels,
+// and nothing after the picture's end.
 void expect_same_picture(const std::string& got, const std::string& expected) {
     ASSERT_GT(got.size(), 8u) << "no picture";
+    EXPECT_EQ(got.size(), expected.size());
     picture a = decode(got), b = decode(expected);
     EXPECT_GT(b.width, 0);
     EXPECT_EQ(a.width, b.width);
