@@ -88,10 +88,10 @@ int replace(const place& to, std::string_view bytes) {
     mode_t mode = new_file_mode();
     if (to.how == place::kind::regular) {
         mode = to.was.st_mode & 0777;
-        // Root replacing someone's picture leaves it theirs; anyone else
-        // cannot give a file away, and the new one stays theirs.
+        // Root replacing someone's picture leaves it theirs.
         bool someone_elses = to.was.st_uid != geteuid() || to.was.st_gid != getegid();
         if (someone_elses && fchown(fd, to.was.st_uid, to.was.st_gid) != 0) {
+            // Anyone else cannot give a file away: the new one is theirs.
         }
     }
     if (!write_all(fd, bytes) || fchmod(fd, mode) != 0) error = errno;

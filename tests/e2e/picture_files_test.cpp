@@ -117,18 +117,29 @@ TEST(PictureFiles, ALinkedTargetIsReplacedWhereItPoints) {
 void umask_002(const std::string&) { umask(002); }
 
 // A new picture has the mode any tool gives a new file under the umask;
-// one that replaces another keeps the mode the other had.
+// one that replaces another keeps the mode the other had, and when root
+// replaces it, its owner.
 TEST(PictureFiles, NewAndReplacedModes) {
     fixture_dir dir;
     dir.write("new.ans", one_row);
     dir.write("old.ans", one_row);
     dir.write("old.ans.png", "private");
-    ASSERT_EQ(chmod((dir.path() + "/old.ans.png").c_str(), 0600), 0);
+    std::string old_png = dir.path() + "/old.ans.png";
+    ASSERT_EQ(chmod(old_png.c_str(), 0600), 0);
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(old_png.c_str(), 4321, 4322), 0);
+    }
     detached_result r = run(dir, {"--png", "new.ans", "old.ans"}, umask_002);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(mode_of(dir, "new.ans.png") & 07777, 0664u);
     EXPECT_EQ(mode_of(dir, "old.ans.png") & 07777, 0600u);
     expect_same_picture(dir.read("old.ans.png"), plain_picture(one_row));
+    struct stat st {};
+    ASSERT_EQ(stat(old_png.c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(uid_t{4321}, gid_t{4322}));
+    }
 }
 
 // A FIFO is written into, never replaced: the reader gets the whole
