@@ -8,8 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/sauce_record.h"
@@ -166,6 +169,30 @@ TEST_P(BackToAFileLeft, ShowsItAsItIsNow) {
     // It is the file shown like any other: n goes on to the next.
     term.send("n");
     EXPECT_TRUE(term.wait_for_frame([&] { return term.line(1) == "second file"; })) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// Standard input cannot be read again: it is kept as it was read, while
+// the other files are dropped and opened again.
+TEST(BackToAFileLeft, StandardInputIsKeptAsItWasRead) {
+    fixture_dir dir;
+    dir.write("b.ans", "second file");
+    std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ptyterm term(dir.path(), truecolor_env(), {}, {"-", "b.ans"}, {}, fifo);
+    int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    std::string art = "piped art\r\nits second row";
+    ASSERT_EQ(write(writer, art.data(), art.size()), static_cast<ssize_t>(art.size()));
+    close(writer);
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(2) == "its second row"; })) << term.dump();
+    term.send("n");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "second file"; })) << term.dump();
+    term.send("p");
+    EXPECT_TRUE(term.wait_for_frame([&] {
+        return term.line(1) == "piped art" && term.line(25).find("1-2/2  1/2") != std::string::npos;
+    })) << term.dump();
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
 }
