@@ -29,6 +29,11 @@ value ratio(value top, value bottom) {
     return *top / *bottom;
 }
 
+value difference(value top, value bottom) {
+    if (!top || !bottom) return std::nullopt;
+    return *top - *bottom;
+}
+
 value scaled(value v, double factor) { return v ? value(*v * factor) : std::nullopt; }
 
 const char* verdict(value v, const std::function<bool(double)>& meets) {
@@ -239,7 +244,7 @@ void print_pager_files(const results& r) {
     std::printf("\nThe pager through %s named files, n from the first to the last (80x25 pseudo-terminal)\n",
                 shown(files, "%.0f").c_str());
     value small = r.counter(b, "rss_100_KiB"), big = r.counter(b, "rss_end_KiB");
-    value growth = big && small ? value(*big - *small) : std::nullopt;
+    value growth = difference(big, small);
     std::printf("  after 100 files: %s, %s descriptors; after the last: %s (peak %s), %s descriptors\n",
                 shown(small, "%.0f KiB").c_str(), shown(r.counter(b, "fds_100"), "%.0f").c_str(),
                 shown(big, "%.0f KiB").c_str(), shown(r.counter(b, "peak_KiB"), "%.0f KiB").c_str(),

@@ -44,19 +44,29 @@ struct many_files {
     }
 };
 
-int open_descriptors(pid_t pid) {
-    int count = 0;
+struct descriptors {
+    int all = 0;
+    int in_dir = 0;  // open on a file of the folder
+};
+
+descriptors open_descriptors(pid_t pid, const std::string& dir) {
+    descriptors count;
     std::error_code error;
+    const std::string folder = std::filesystem::canonical(dir).string() + "/";
     for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count.all;
+        std::filesystem::path target = std::filesystem::read_symlink(it->path(), error);
+        if (!error && target.string().starts_with(folder)) ++count.in_dir;
+        error.clear();
+    }
     return count;
 }
 
 long resident_kib(pid_t pid) { return std::strtol(status_field(pid, "VmRSS").c_str(), nullptr, 10); }
 
 struct seen {
-    int descriptors = 0;
+    descriptors open;
     long rss_kib = 0;
 };
 
@@ -70,15 +80,15 @@ std::vector<std::string> pager_env() {
 
 // From the first file to the last with n, each one waited for on the
 // screen; what the process holds after the 100th file and after the last.
-void page_through(ptyterm& term, int count, seen& at_100, seen& at_end) {
+void page_through(ptyterm& term, const std::string& dir, int count, seen& at_100, seen& at_end) {
     ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "file 00000"; })) << term.dump();
     for (int i = 1; i < count; ++i) {
         term.send("n");
         std::string first = "file " + numbered(i);
         ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == first; })) << "file " << i << term.dump();
-        if (i == 99) at_100 = {open_descriptors(term.pid()), resident_kib(term.pid())};
+        if (i == 99) at_100 = {open_descriptors(term.pid(), dir), resident_kib(term.pid())};
     }
-    at_end = {open_descriptors(term.pid()), resident_kib(term.pid())};
+    at_end = {open_descriptors(term.pid(), dir), resident_kib(term.pid())};
 }
 
 TEST(ManyFiles, AllShownUnderALowDescriptorLimit) {
@@ -86,13 +96,14 @@ TEST(ManyFiles, AllShownUnderALowDescriptorLimit) {
     many_files f(count);
     ptyterm term(f.dir.path(), pager_env(), {}, f.names, {}, {}, 64);
     seen at_100, at_end;
-    page_through(term, count, at_100, at_end);
+    page_through(term, f.dir.path(), count, at_100, at_end);
     EXPECT_NE(term.line(25).find("1-24/41  2000/2000"), std::string::npos) << term.dump();
     EXPECT_EQ(term.dump().find("Too many open files"), std::string::npos) << term.dump();
     EXPECT_EQ(term.line(2), std::string(79, '#'));
-    // The terminal, standard error, the signal wake-up and the file shown.
-    EXPECT_LE(at_end.descriptors, at_100.descriptors);
-    EXPECT_LE(at_end.descriptors, 10);
+    // The file shown, and none of those before it.
+    EXPECT_EQ(at_100.open.in_dir, 1);
+    EXPECT_EQ(at_end.open.in_dir, 1);
+    EXPECT_LE(at_end.open.all, at_100.open.all);
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_EQ(term.errors(), "");
@@ -105,10 +116,10 @@ TEST(ManyFiles, MemoryDoesNotGrowWithTheFilesGoneThrough) {
     many_files f(count);
     ptyterm term(f.dir.path(), pager_env(), {}, f.names, {}, {}, 2 * count);
     seen at_100, at_end;
-    page_through(term, count, at_100, at_end);
+    page_through(term, f.dir.path(), count, at_100, at_end);
     EXPECT_GT(at_100.rss_kib, 0);
     EXPECT_LT(at_end.rss_kib, at_100.rss_kib + 8 * 1024) << at_100.rss_kib << " KiB after 100 files";
-    EXPECT_LE(at_end.descriptors, at_100.descriptors);
+    EXPECT_EQ(at_end.open.in_dir, 1);
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
 }
