@@ -1,8 +1,8 @@
 // The pager through 10 000 named files, as `qrbview *.ans` with n pressed
 // from the first to the last: the built program on an 80x25 pseudo-terminal,
-// each file a page of coloured rows (about 3.4 KB). Read from /proc while
-// it runs: its resident set and open descriptors after the 100th file and
-// after the last, its peak, and the time from its start to the first frame
+// each file a page of coloured rows (about 3.5 KB). Read from /proc while
+// it runs: its resident set and open descriptors (and how many are on the
+// art files) after the 100th file and after the last, its peak, and the time from its start to the first frame
 // with all the names to look at first. The files are small, so that each
 // n is one frame; after the last, the terminal is resized, the program
 // draws the whole screen again, and the last file must be on it.
@@ -51,7 +51,8 @@ std::vector<std::string> make_files(const scratch_dir& dir) {
 
 struct held {
     long rss_kib = -1, peak_kib = -1;
-    int descriptors = -1;
+    int descriptors = 0;
+    int on_the_files = 0;  // descriptors open on files of the folder
 };
 
 long status_kib(pid_t pid, const char* field) {
@@ -66,12 +67,17 @@ long status_kib(pid_t pid, const char* field) {
     return kib;
 }
 
-held held_by(pid_t pid) {
-    held h{status_kib(pid, "VmRSS"), status_kib(pid, "VmHWM"), 0};
+held held_by(pid_t pid, const std::string& dir) {
+    held h{status_kib(pid, "VmRSS"), status_kib(pid, "VmHWM")};
     std::error_code error;
+    const std::string folder = std::filesystem::canonical(dir).string() + "/";
     for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         ++h.descriptors;
+        std::filesystem::path target = std::filesystem::read_symlink(it->path(), error);
+        if (!error && target.string().starts_with(folder)) ++h.on_the_files;
+        error.clear();
+    }
     return h;
 }
 
@@ -189,11 +195,11 @@ void pager_files(benchmark::State& state) {
             }
             if (i == 99) {
                 run.settle();
-                at_100 = held_by(run.pid());
+                at_100 = held_by(run.pid(), dir.path());
             }
         }
         run.settle();
-        at_end = held_by(run.pid());
+        at_end = held_by(run.pid(), dir.path());
         run.mark();
         run.resize(25, 81);
         run.settle();
@@ -213,6 +219,8 @@ void pager_files(benchmark::State& state) {
     state.counters["peak_KiB"] = static_cast<double>(at_end.peak_kib);
     state.counters["fds_100"] = at_100.descriptors;
     state.counters["fds_end"] = at_end.descriptors;
+    state.counters["files_open_100"] = at_100.on_the_files;
+    state.counters["files_open_end"] = at_end.on_the_files;
 }
 
 BENCHMARK(pager_files)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

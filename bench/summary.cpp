@@ -245,10 +245,11 @@ void print_pager_files(const results& r) {
                 shown(files, "%.0f").c_str());
     value small = r.counter(b, "rss_100_KiB"), big = r.counter(b, "rss_end_KiB");
     value growth = difference(big, small);
-    std::printf("  after 100 files: %s, %s descriptors; after the last: %s (peak %s), %s descriptors\n",
-                shown(small, "%.0f KiB").c_str(), shown(r.counter(b, "fds_100"), "%.0f").c_str(),
-                shown(big, "%.0f KiB").c_str(), shown(r.counter(b, "peak_KiB"), "%.0f KiB").c_str(),
-                shown(r.counter(b, "fds_end"), "%.0f").c_str());
+    std::printf("  after 100 files: %s, %s descriptors (%s on the files)\n", shown(small, "%.0f KiB").c_str(),
+                shown(r.counter(b, "fds_100"), "%.0f").c_str(), shown(r.counter(b, "files_open_100"), "%.0f").c_str());
+    std::printf("  after the last:  %s (peak %s), %s descriptors (%s on the files)\n", shown(big, "%.0f KiB").c_str(),
+                shown(r.counter(b, "peak_KiB"), "%.0f KiB").c_str(), shown(r.counter(b, "fds_end"), "%.0f").c_str(),
+                shown(r.counter(b, "files_open_end"), "%.0f").c_str());
     std::printf("  growth: %s   target within 1024 KiB: %s\n", shown(growth, "%+.0f KiB").c_str(),
                 verdict(growth, [](double v) { return v <= 1024; }));
     std::printf("  start-up to the first frame, every name looked at first: %s\n",
