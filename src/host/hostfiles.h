@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <sys/types.h>
 
 #include "host/console.h"
 #include "host/directory.h"
@@ -20,6 +21,11 @@ public:
     // A file that cannot be opened ends the program: the terminal is
     // restored, the reason goes to standard error and the status is 1.
     std::unique_ptr<artfile> open(const char* name) override;
+
+    // The reading of a file that is open: fd, which is read without
+    // blocking and closed with the result, and the size the file said it
+    // had when it was opened.
+    static std::unique_ptr<artfile> reader(int fd, off_t size, console& con, int baud = 0);
 
 private:
     const directory& dir_;
