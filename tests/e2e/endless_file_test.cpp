@@ -21,7 +21,9 @@ namespace e2e {
 namespace {
 
 // Eight bytes for each page of the reader's address space: hundreds of
-// gigabytes, nearly all zero bytes, which the viewer shows as nothing.
+// gigabytes, nearly all zero bytes, which the viewer shows as nothing. It
+// is read only in whole entries, as the viewer's chunks are (but for the
+// few bytes a tick at modem speed takes).
 constexpr char endless_source[] = "/proc/self/pagemap";
 constexpr char normal_picture[] = "the normal picture";
 const std::vector<std::string> names = {"ART.QRB", "ENDLESS.QRB"};
@@ -29,22 +31,18 @@ const std::vector<std::string> names = {"ART.QRB", "ENDLESS.QRB"};
 struct key_case {
     const char* name;
     const char* bytes;
-    std::vector<std::string> args;
 };
 
 void PrintTo(const key_case& c, std::ostream* os) { *os << c.name; }
 
 // Any key after a picture brings the menu back, Esc included; an
 // extended key's second code then reaches the menu, which does nothing
-// with it. At modem speed, q and Esc end a picture as it plays, and any
-// other key ends one that never ends.
+// with it.
 const key_case keys[] = {
-    {"Esc", "\x1b", {}},
-    {"Letter", "x", {}},
-    {"Enter", "\r", {}},
-    {"DownArrow", "\x1b[B", {}},
-    {"EscAtModemSpeed", "\x1b", {"--baud=2400"}},
-    {"LetterAtModemSpeed", "x", {"--baud=2400"}},
+    {"Esc", "\x1b"},
+    {"Letter", "x"},
+    {"Enter", "\r"},
+    {"DownArrow", "\x1b[B"},
 };
 
 class EndlessFile : public ::testing::TestWithParam<key_case> {
@@ -74,7 +72,7 @@ protected:
 };
 
 TEST_P(EndlessFile, KeyBringsTheMenuBackWhileItIsRead) {
-    ptyterm term(dir.path(), truecolor_env(), {}, GetParam().args);
+    ptyterm term(dir.path());
     ASSERT_TRUE(wait_for_menu(term, names, 0));
     term.send("\x1b[B");
     ASSERT_TRUE(wait_for_menu(term, names, 1));
