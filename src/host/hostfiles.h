@@ -1,6 +1,8 @@
 // Art files on the host: opened by the short name the menu lists, read in
 // large chunks through one fixed buffer. Between two chunks the console
 // gets a tick, so that a long draw shows as it builds and a resize is seen.
+// A file that goes on past its size is read without blocking, the keys
+// looked at between its chunks.
 #pragma once
 
 #include <cstdint>
