@@ -34,6 +34,9 @@ struct cell {
 
     bool is_other() const { return (direct & other_glyph) != 0; }
     int other() const { return ch | (direct >> 3) << 8; }
+    // The code to draw where only code page 437 can be shown: '?' for
+    // another character.
+    uint8_t cp437_code() const { return is_other() ? static_cast<uint8_t>('?') : ch; }
     void set_other(int number) {
         ch = static_cast<uint8_t>(number & 0xFF);
         direct = static_cast<uint8_t>((direct & (direct_fg | direct_bg)) | other_glyph | ((number >> 8) << 3));
