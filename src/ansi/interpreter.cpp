@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "screen/cp437.h"
+#include "screen/glyph.h"
 #include "screen/palette.h"
 
 namespace qrb {
@@ -234,7 +236,7 @@ void ansi_interpreter::feed(std::span<const uint8_t> bytes) {
     while (p < end && !ended_) {
         if (state_ == state::ground) {
             if (terminal_) {
-                if (text[*p] || utf8_needed_ > 0) {
+                if (text[*p]) {
                     p = ground_utf8(p, end);
                     continue;
                 }
@@ -336,15 +338,17 @@ const uint8_t* ansi_interpreter::ground(const uint8_t* p, const uint8_t* end) {
 
 // The terminal dialect's text: runs of ASCII and UTF-8 characters, each
 // given its code page 437 glyph where the page has one. A character cut
-// by the end of the piece is finished by the next; one cut by anything
-// else, or a byte that starts none, shows as U+FFFD, as in a terminal.
+// short, or a byte that starts none, shows as U+FFFD, as in a terminal;
+// as there, sequences and control codes between its bytes go by, and the
+// next byte of text tells whether it was cut.
 const uint8_t* ansi_interpreter::ground_utf8(const uint8_t* p, const uint8_t* end) {
     while (p < end) {
         uint8_t b = *p;
         if (utf8_needed_ > 0) {
             if ((b & 0xC0) != 0x80) {
+                if (!text[b]) return p;
                 broken_utf8();
-                return p;  // read afresh
+                continue;  // the byte read afresh
             }
             ++p;
             utf8_ = (utf8_ << 6) | (b & 0x3Fu);
@@ -388,7 +392,8 @@ void ansi_interpreter::broken_utf8() {
 }
 
 // A character as a cell: its code page 437 code, or its number in the
-// canvas's list of the others.
+// canvas's list of the others. A wide character takes two cells, the
+// second a right half, and goes to the next row rather than be cut.
 void ansi_interpreter::put(char32_t character) {
     cell c = pen_;
     int code = cp437_from_codepoint(character);
@@ -399,15 +404,42 @@ void ansi_interpreter::put(char32_t character) {
     } else {
         c.ch = '?';
     }
+    const int width = art_.width();
+    if (code >= 0 || width < 2 || !wide_character(character)) {
+        put_cell(c);
+        return;
+    }
+    take_pending_wrap();
+    if (col_ >= width - 1) {
+        if (wrap_) {
+            ++row_;
+            col_ = 0;
+            clamp_row();
+        } else {
+            col_ = width - 2;
+        }
+    }
+    cell half = pen_;
+    if (int number = art_.other_number(right_half); number >= 0) half.set_other(number);
     put_cell(c);
+    put_cell(half);
 }
 
-// One glyph at the cursor, taking a pending wrap first.
+// One glyph at the cursor, taking a pending wrap first. A wide character
+// that the glyph lands on half of is blanked whole, as a terminal does.
 void ansi_interpreter::put_cell(const cell& c) {
     const int width = art_.width();
     take_pending_wrap();
     if (!wrap_ && col_ >= width) col_ = width - 1;
-    if (cell* row = art_.row(row_)) row[col_] = c;
+    if (cell* row = art_.row(row_)) {
+        cell& at = row[col_];
+        const std::vector<char32_t>& others = art_.others();
+        if (at.is_other() && !is_right_half(c, &others)) {
+            if (is_right_half(at, &others) && col_ > 0) row[col_ - 1] = pen_;
+            else if (col_ + 1 < width && is_right_half(row[col_ + 1], &others)) row[col_ + 1] = pen_;
+        }
+        at = c;
+    }
     ++col_;
     widest_ = std::max(widest_, col_);
     if (!wrap_ && col_ >= width) col_ = width - 1;
@@ -542,7 +574,7 @@ void ansi_interpreter::csi_dispatch(uint8_t final) {
     }
     if (private_ != 0) return;
     const int width = art_.width();
-    if (terminal_ && col_ >= width && std::strchr("ABCDGHJKfs", final) != nullptr) leave_last_column();
+    if (terminal_ && col_ >= width && std::strchr("ABCDGHfs", final) != nullptr) leave_last_column();
     switch (final) {
     case 'A': row_ = std::max(row_ - std::max(param(0, 1), 1), 0); break;
     case 'B': row_ += std::max(param(0, 1), 1); clamp_row(); break;
@@ -593,29 +625,36 @@ void ansi_interpreter::erase_display(int how) {
         return;
     }
     const int rows = art_.rows();
+    const int col = erase_column();
     if (how == 0) {
-        erase_cells(row_, col_, art_.width());
+        erase_cells(row_, col, art_.width());
         for (int r = row_ + 1; r < rows; ++r) erase_cells(r, 0, art_.width());
     } else if (how == 1) {
         for (int r = 0; r < std::min(row_, rows); ++r) erase_cells(r, 0, art_.width());
-        erase_cells(row_, 0, col_ + 1);
+        erase_cells(row_, 0, col + 1);
     }
 }
 
 void ansi_interpreter::erase_line(int how) {
-    if (how == 0) erase_cells(row_, col_, art_.width());
-    else if (how == 1) erase_cells(row_, 0, col_ + 1);
+    const int col = erase_column();
+    if (how == 0) erase_cells(row_, col, art_.width());
+    else if (how == 1) erase_cells(row_, 0, col + 1);
     else if (how == 2) erase_cells(row_, 0, art_.width());
 }
 
+// A terminal erases from the last column while a wrap is pending there,
+// and the wrap stays pending.
+int ansi_interpreter::erase_column() const { return terminal_ ? std::min(col_, art_.width() - 1) : col_; }
+
 // Blanks cells of a row the art has reached, in the colours of the moment
-// as DOS and terminals both erase; a row below them stays unreached.
+// (DOS erases with the attribute, a terminal with its pen); a row below
+// them stays unreached.
 void ansi_interpreter::erase_cells(int row, int from, int to) {
     if (row >= art_.rows()) return;
     to = std::min(to, art_.width());
     if (from >= to) return;
     cell* cells = art_.row(row);
-    std::fill(cells + from, cells + to, blank_);
+    std::fill(cells + from, cells + to, pen_);
 }
 
 // Other escape sequences are dropped, but for the terminal dialect's
@@ -743,39 +782,45 @@ void ansi_interpreter::pablodraw_colour() {
 
 // The cell a glyph gets. Inverse swaps the palette colours, keeping the
 // text's brightness (and iCE's bright background) in the text colour.
-// An erase leaves blanks in the same colours on DOS (the attribute of the
-// moment); a terminal erases in the colours without inverse or blink.
 void ansi_interpreter::update_pen() {
     pen_ = pen_of(invert_, blink_);
-    blank_ = terminal_ && (invert_ || blink_) ? pen_of(false, false) : pen_;
 }
 
 cell ansi_interpreter::pen_of(bool invert, bool blink) const {
     cell pen{};
-    if (invert) {
+    if (invert && !terminal_) {
         int fg = (bg_ + (blink && ice_ ? 8 : 0) + (fg_ & 8)) & 15;
         pen.attr = static_cast<uint8_t>(fg | ((fg_ & 7) << 4));
         return pen;
     }
-    bool high_bg = bg_ >= 8;
-    uint8_t attr = static_cast<uint8_t>((fg_ & 15) | ((bg_ & 7) << 4));
+    // A terminal's inverse swaps whatever the colours are, 24-bit ones too.
+    int fg = fg_, bg = bg_;
+    bool fg_direct = fg_direct_, bg_direct = bg_direct_;
+    rgb fg_rgb = fg_rgb_, bg_rgb = bg_rgb_;
+    if (invert) {
+        std::swap(fg, bg);
+        std::swap(fg_direct, bg_direct);
+        std::swap(fg_rgb, bg_rgb);
+    }
+    bool high_bg = bg >= 8;
+    uint8_t attr = static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4));
     if (ice_) {
         if (blink || high_bg) attr |= 0x80;
     } else {
         if (blink) attr |= 0x80;
-        if (high_bg && !bg_direct_) {
+        if (high_bg && !bg_direct) {
             pen.direct |= cell::direct_bg;
-            pen.bg_rgb = palette_rgb(bg_);
+            pen.bg_rgb = palette_rgb(bg);
         }
     }
     pen.attr = attr;
-    if (fg_direct_) {
+    if (fg_direct) {
         pen.direct |= cell::direct_fg;
-        pen.fg_rgb = fg_rgb_;
+        pen.fg_rgb = fg_rgb;
     }
-    if (bg_direct_) {
+    if (bg_direct) {
         pen.direct |= cell::direct_bg;
-        pen.bg_rgb = bg_rgb_;
+        pen.bg_rgb = bg_rgb;
     }
     return pen;
 }

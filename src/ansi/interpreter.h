@@ -91,6 +91,7 @@ private:
     void set_position();
     void erase_display(int how);
     void erase_line(int how);
+    int erase_column() const;
     void erase_cells(int row, int from, int to);
     void esc_dispatch(uint8_t final);
     void set_mode(bool on);
@@ -127,8 +128,7 @@ private:
     bool bold_ = false, blink_ = false, invert_ = false;
     bool fg_direct_ = false, bg_direct_ = false;
     rgb fg_rgb_{}, bg_rgb_{};
-    cell pen_;    // the cell a glyph is written with, but for its code
-    cell blank_;  // the cell an erase leaves
+    cell pen_;  // the cell a glyph (or an erase's blank) is written with, but for its code
 
     // A UTF-8 character under way: the bits so far, the bytes it still
     // needs, and the least value its length may give (shorter forms of

@@ -8,13 +8,15 @@ namespace qrb::app {
 namespace {
 
 // The width the record gives to character art, as the scene's renderers
-// take it; 80 otherwise.
-int width_of(const std::optional<sauce>& record) {
+// take it.
+std::optional<int> record_width(const std::optional<sauce>& record) {
     if (!record || record->data_type != static_cast<uint8_t>(sauce_datatype::character) || record->file_type > 2)
-        return 80;
+        return std::nullopt;
     int width = record->width();
-    return width > 0 ? std::min(width, canvas::max_width) : 80;
+    return width > 0 ? std::optional(std::min(width, canvas::max_width)) : std::nullopt;
 }
+
+int width_of(const std::optional<sauce>& record) { return record_width(record).value_or(80); }
 
 int row_bound(int width, int row_limit) {
     int bound = static_cast<int>(max_canvas_cells / std::max(width, min_bound_width));
@@ -67,11 +69,12 @@ void art_loader::begin(dialect how, int width) {
     doc_.loading = true;
 }
 
-// The record's width, or in the terminal dialect the longest line where
-// that is wider.
+// The record's width; without one, 80, or in the terminal dialect the
+// longest line where that is wider.
 int art_loader::width_for(dialect how, std::span<const uint8_t> first_part) const {
-    int width = width_of(file_->record());
-    return how == dialect::terminal ? terminal_width(first_part, width) : width;
+    std::optional<int> width = record_width(file_->record());
+    if (width) return *width;
+    return how == dialect::terminal ? terminal_width(first_part, 80) : 80;
 }
 
 bool art_loader::ice() const { return ice_choice_.value_or(interpreter_->ice()); }

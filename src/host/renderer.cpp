@@ -216,10 +216,27 @@ void renderer::render(const frame& f, std::string& out) {
             if (known && c == shown[col - 1]) continue;
             if (!rewrite_gap(cells, row, col, f.ice, out)) move_to(row, col, out);
             pen_.set(style_of(c, f.ice), out);
-            append_glyph(c, f.others, out);
-            // At the last column the cursor stays put: auto-wrap is off.
-            col_ = col < f.cols ? col + 1 : -1;
+            if (!c.is_other()) {
+                out += cp437_utf8(c.ch);
+                // At the last column the cursor stays put: auto-wrap is off.
+                col_ = col < f.cols ? col + 1 : -1;
+                shown[col - 1] = c;
+                continue;
+            }
+            // Another character: a terminal may draw it wider than we
+            // think, so the next cell is placed afresh. A wide one is
+            // written with its right half; a half without it, or a wide
+            // one cut by the edge, as a blank.
+            bool half = is_right_half(c, f.others);
+            bool whole = col < f.cols && !half && is_right_half(cells[col], f.others);
+            if (half || (col == f.cols && wide_character(other_character(c, f.others)))) out += ' ';
+            else append_glyph(c, f.others, out);
+            col_ = -1;
             shown[col - 1] = c;
+            if (whole) {
+                shown[col] = cells[col];
+                ++col;
+            }
         }
         row_known_[static_cast<size_t>(row - 1)] = true;
     }
