@@ -8,9 +8,13 @@
 namespace qrb {
 namespace {
 
-// UTF-8 throughout, with at least one character of more than one byte.
-// A U+FFFD alone is no evidence: it is what a conversion leaves of a PC
-// file's glyphs. A character cut off by the end of the part is left out.
+// UTF-8 throughout, with a character that code page 437 art does not
+// look like by chance: one of three or four bytes (a box, a block, a
+// braille pattern), or a Latin-1 letter or sign. The two-byte others are
+// what a block or line glyph before a shade or an accented letter makes
+// (DB B0 is U+06F0), and a U+FFFD alone is what a conversion to UTF-8
+// leaves of a PC file's glyphs. A character cut off by the end of the
+// part is left out.
 bool utf8_text(std::span<const uint8_t> bytes) {
     int characters = 0;
     for (size_t i = 0; i < bytes.size();) {
@@ -30,7 +34,7 @@ bool utf8_text(std::span<const uint8_t> bytes) {
         }
         constexpr char32_t least[4] = {0, 0x80, 0x800, 0x10000};
         if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0x80 && c < 0xA0)) return false;
-        if (c != 0xFFFD) ++characters;
+        if ((c >= 0x800 && c != 0xFFFD) || (c >= 0xA0 && c <= 0xFF)) ++characters;
         i += static_cast<size_t>(extra) + 1;
     }
     return characters > 0;

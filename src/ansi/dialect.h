@@ -13,8 +13,8 @@ namespace qrb {
 inline constexpr size_t dialect_lookahead = 64 * 1024;
 
 // Plain evidence of art made in a terminal emulator rather than on a PC:
-// UTF-8 text (characters of two or more bytes, and no byte that is not
-// UTF-8), 256-colour or 24-bit SGR (38;5, 48;5, 38;2, 48;2), or an
+// UTF-8 text (no byte that is not UTF-8, and a character of three or four
+// bytes or a Latin-1 one), 256-colour or 24-bit SGR (38;5, 48;5, 38;2, 48;2), or an
 // operating system command (ESC ]). A record of its own says the file is
 // DOS art whatever it holds: the caller asks only of files without one.
 bool made_for_terminal(std::span<const uint8_t> first_part);

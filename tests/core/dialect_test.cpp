@@ -69,7 +69,9 @@ const choice_case choice_cases[] = {
     {"Cp437Blocks", "\x1b[1;31m\xdb\xdb\xb0\xb1\xb2\xdc\xdf\r\n", dialect::dos},
     {"Utf8Blocks", "\x1b[1;31m" + utf8_blocks + "\r\n", dialect::terminal},
     {"Utf8Latin", "caf\xc3\xa9\r\n", dialect::terminal},
+    {"Utf8Braille", "\xe2\xa3\xbf\xe2\xa0\x81", dialect::terminal},
     // What a conversion to UTF-8 leaves of a PC file's glyphs is no sign.
+    {"Cp437PairsThatAreAlsoUtf8", "\x1b[44m\xdb\xb0\xdb\xb1\xc4\xb0\r\n", dialect::dos},
     {"ReplacementCharacterAlone", "8.00 \r\n\x1b[1;31m\xef\xbf\xbd\r\n", dialect::dos},
     {"Utf8ButOneByteIsNot", utf8_blocks + "\xdb" "x", dialect::dos},
     {"Utf8CutAtTheEnd", utf8_blocks + "\xe2\x96", dialect::terminal},
