@@ -231,17 +231,17 @@ uint8_t clamp_byte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); 
 }  // namespace
 
 void ansi_interpreter::feed(std::span<const uint8_t> bytes) {
-    const uint8_t* p = bytes.data();
-    const uint8_t* end = p + bytes.size();
+    if (terminal_) feed_dialect<true>(bytes.data(), bytes.data() + bytes.size());
+    else feed_dialect<false>(bytes.data(), bytes.data() + bytes.size());
+}
+
+// One loop for each dialect, so that neither asks at every byte which it is.
+template <bool terminal>
+void ansi_interpreter::feed_dialect(const uint8_t* p, const uint8_t* end) {
     while (p < end && !ended_) {
         if (state_ == state::ground) {
-            if (terminal_) {
-                if (text[*p]) {
-                    p = ground_utf8(p, end);
-                    continue;
-                }
-            } else if (plain[*p]) {
-                p = ground(p, end);
+            if (terminal ? text[*p] : plain[*p]) {
+                p = terminal ? ground_utf8(p, end) : ground(p, end);
                 continue;
             }
             if (*p == 0x1B) {
@@ -250,7 +250,7 @@ void ansi_interpreter::feed(std::span<const uint8_t> bytes) {
                     continue;
                 }
             }
-        } else if (state_ == state::command_string || state_ == state::control_string) {
+        } else if (state_ >= state::command_string) {
             p = skip_string(p, end);
             if (p == end) break;
         }
@@ -295,7 +295,9 @@ const uint8_t* ansi_interpreter::whole_sequence(const uint8_t* p, const uint8_t*
     if (!terminal_) take_pending_wrap();  // as step() does for the ESC
     private_ = 0;
     intermediate_ = 0;
-    csi_dispatch(*q);
+    // Colours, two sequences in three, go straight to their action.
+    if (*q == 'm') select_graphic_rendition();
+    else csi_dispatch(*q);
     return q + 1;
 }
 
@@ -782,47 +784,37 @@ void ansi_interpreter::pablodraw_colour() {
 
 // The cell a glyph gets. Inverse swaps the palette colours, keeping the
 // text's brightness (and iCE's bright background) in the text colour.
+// A terminal's inverse swaps whatever the colours are, 24-bit ones too.
 void ansi_interpreter::update_pen() {
-    pen_ = pen_of(invert_, blink_);
-}
-
-cell ansi_interpreter::pen_of(bool invert, bool blink) const {
-    cell pen{};
-    if (invert && !terminal_) {
-        int fg = (bg_ + (blink && ice_ ? 8 : 0) + (fg_ & 8)) & 15;
-        pen.attr = static_cast<uint8_t>(fg | ((fg_ & 7) << 4));
-        return pen;
+    pen_ = cell{};
+    if (invert_ && !terminal_) {
+        int fg = (bg_ + (blink_ && ice_ ? 8 : 0) + (fg_ & 8)) & 15;
+        pen_.attr = static_cast<uint8_t>(fg | ((fg_ & 7) << 4));
+        return;
     }
-    // A terminal's inverse swaps whatever the colours are, 24-bit ones too.
-    int fg = fg_, bg = bg_;
-    bool fg_direct = fg_direct_, bg_direct = bg_direct_;
-    rgb fg_rgb = fg_rgb_, bg_rgb = bg_rgb_;
-    if (invert) {
-        std::swap(fg, bg);
-        std::swap(fg_direct, bg_direct);
-        std::swap(fg_rgb, bg_rgb);
-    }
+    const bool swap = invert_;
+    const int fg = swap ? bg_ : fg_, bg = swap ? fg_ : bg_;
+    const bool fg_direct = swap ? bg_direct_ : fg_direct_, bg_direct = swap ? fg_direct_ : bg_direct_;
     bool high_bg = bg >= 8;
     uint8_t attr = static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4));
     if (ice_) {
-        if (blink || high_bg) attr |= 0x80;
+        if (blink_ || high_bg) attr |= 0x80;
     } else {
-        if (blink) attr |= 0x80;
+        if (blink_) attr |= 0x80;
         if (high_bg && !bg_direct) {
-            pen.direct |= cell::direct_bg;
-            pen.bg_rgb = palette_rgb(bg);
+            pen_.direct |= cell::direct_bg;
+            pen_.bg_rgb = palette_rgb(bg);
         }
     }
-    pen.attr = attr;
+    pen_.attr = attr;
     if (fg_direct) {
-        pen.direct |= cell::direct_fg;
-        pen.fg_rgb = fg_rgb;
+        pen_.direct |= cell::direct_fg;
+        pen_.fg_rgb = swap ? bg_rgb_ : fg_rgb_;
     }
     if (bg_direct) {
-        pen.direct |= cell::direct_bg;
-        pen.bg_rgb = bg_rgb;
+        pen_.direct |= cell::direct_bg;
+        pen_.bg_rgb = swap ? fg_rgb_ : bg_rgb_;
     }
-    return pen;
 }
 
 }  // namespace qrb

@@ -71,6 +71,8 @@ public:
     };
 
 private:
+    template <bool terminal>
+    void feed_dialect(const uint8_t* p, const uint8_t* end);
     const uint8_t* ground(const uint8_t* p, const uint8_t* end);
     const uint8_t* ground_utf8(const uint8_t* p, const uint8_t* end);
     const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end);
@@ -99,7 +101,6 @@ private:
     void extended_colour(int& i, bool foreground);
     void pablodraw_colour();
     void update_pen();
-    cell pen_of(bool invert, bool blink) const;
     int param(int i, int otherwise) const {
         return i < nparams_ && params_[i] >= 0 ? params_[i] : otherwise;
     }
