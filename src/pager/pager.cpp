@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "pager/box.h"
+#include "pager/help.h"
 #include "sauce/fields.h"
 #include "screen/cp437.h"
 #include "screen/keyboard.h"
@@ -11,11 +13,16 @@ namespace qrb {
 namespace {
 
 constexpr uint8_t status_attr = 0x70;  // black on light grey
-constexpr uint8_t info_attr = 0x1f;    // white on blue
-constexpr uint8_t info_label_attr = 0x1e;
+constexpr uint8_t key_backspace = 8, key_delete = 127, key_ctrl_u = 21;
+constexpr size_t longest_search = 200;  // bytes of UTF-8 typed
+constexpr size_t shown_search = 20;     // of it in the status line
+constexpr std::string_view not_found = "Pattern not found";
 
-// Writes code page 437 text into a row of the frame from col, cut at the
-// frame's edge; returns the column after it.
+// The match the search went to, and the others in view: black on yellow,
+// and black on cyan.
+constexpr cell found_style{' ', 0x00, cell::direct_bg, {}, palette_rgb(14)};
+constexpr cell match_style{' ', 0x30, 0, {}, {}};
+
 int put_text(frame& f, int row, int col, std::string_view codes, uint8_t attr) {
     for (char ch : codes) {
         if (col >= f.cols) break;
@@ -26,6 +33,12 @@ int put_text(frame& f, int row, int col, std::string_view codes, uint8_t attr) {
 }
 
 std::string number(int n) { return std::to_string(n); }
+
+// The last character of UTF-8 text, whole.
+void drop_last_character(std::string& utf8) {
+    while (!utf8.empty() && (static_cast<unsigned char>(utf8.back()) & 0xC0) == 0x80) utf8.pop_back();
+    if (!utf8.empty()) utf8.pop_back();
+}
 
 }  // namespace
 
@@ -42,7 +55,11 @@ void pager::open(const document& doc, int index, int count) {
     index_ = index;
     count_ = count;
     top_ = left_ = 0;
-    info_ = false;
+    shown_ = box::none;
+    colon_ = typing_ = false;
+    search_on_ = false;
+    found_.reset();
+    message_.clear();
     scrolled_ = 0;
     sideways_ = true;
 }
@@ -69,11 +86,23 @@ void pager::pan_to(int left) {
 }
 
 pager_command pager::key(uint8_t code, uint8_t scan) {
-    if (info_) {
-        // Any key takes the box away; the keys that leave still leave.
-        info_ = false;
+    message_.clear();
+    if (typing_) {
+        if (code != key_extended) type(code);
+        return pager_command::none;
+    }
+    if (shown_ != box::none) {
+        // Any key takes the box away, and does nothing else.
+        shown_ = box::none;
         sideways_ = true;
-        if (code == 'q' || code == 'Q' || code == key_esc) return pager_command::quit;
+        return pager_command::none;
+    }
+    if (colon_) {
+        // less's file commands.
+        colon_ = false;
+        if (code == 'n') return pager_command::next_file;
+        if (code == 'p') return pager_command::previous_file;
+        if (code == 'q' || code == 'Q') return pager_command::quit;
         return pager_command::none;
     }
     int page = page_rows();
@@ -88,6 +117,7 @@ pager_command pager::key(uint8_t code, uint8_t scan) {
         case scan_end: scroll_to(picture_rows()); break;
         case scan_left: pan_to(left_ - pan); break;
         case scan_right: pan_to(left_ + pan); break;
+        case scan_f1: shown_ = box::help; sideways_ = true; break;
         default: break;
         }
         return pager_command::none;
@@ -103,20 +133,88 @@ pager_command pager::key(uint8_t code, uint8_t scan) {
     case 'G': case '>': scroll_to(picture_rows()); break;
     case 'h': pan_to(left_ - pan); break;
     case 'l': pan_to(left_ + pan); break;
-    case 'n': return pager_command::next_file;
-    case 'p': case 'N': return pager_command::previous_file;
-    case 'i':
-        info_ = true;
-        sideways_ = true;
+    // With a search on, n and N go from match to match, as in less; with
+    // none, n and N (and p, always) go from file to file.
+    case 'n':
+        if (!search_on_) return pager_command::next_file;
+        find_next(true);
         break;
-    case 'q': case 'Q': case key_esc: return pager_command::quit;
+    case 'N':
+        if (!search_on_) return pager_command::previous_file;
+        find_next(false);
+        break;
+    case 'p': return pager_command::previous_file;
+    case ':': colon_ = true; break;
+    case '/':
+        typing_ = true;
+        typed_.clear();
+        break;
+    case 'i': shown_ = box::info; sideways_ = true; break;
+    case '?': shown_ = box::help; sideways_ = true; break;
+    case key_esc:
+        // Esc ends a search first, and leaves only when none is on.
+        if (!search_on_) return pager_command::quit;
+        search_on_ = false;
+        break;
+    case 'q': case 'Q': return pager_command::quit;
     default: break;
     }
     return pager_command::none;
 }
 
+// A key while the search text is typed: Enter searches, Esc gives up,
+// Backspace takes the last character back (and gives up when none is
+// left), Ctrl-U starts again.
+void pager::type(uint8_t code) {
+    switch (code) {
+    case key_enter: typing_ = false; start_search(); return;
+    case key_esc: typing_ = false; return;
+    case key_backspace: case key_delete:
+        if (typed_.empty()) typing_ = false;
+        drop_last_character(typed_);
+        return;
+    case key_ctrl_u: typed_.clear(); return;
+    default: break;
+    }
+    if (code >= 0x20 && typed_.size() < longest_search) typed_ += static_cast<char>(code);
+}
+
+// From the top row shown; Enter alone searches for the last text again.
+void pager::start_search() {
+    if (!typed_.empty()) search_.emplace(typed_);
+    if (!search_) return;
+    search_on_ = true;
+    found_.reset();
+    find_next(true);
+}
+
+// The next match after the one gone to, or the previous before it; when
+// that one is out of view, the first from the top of the window (or the
+// last from its bottom).
+void pager::find_next(bool forward) {
+    if (!search_ || doc_ == nullptr || doc_->art == nullptr) return;
+    const canvas& art = *doc_->art;
+    bool in_view = found_ && found_->row >= top_ && found_->row < top_ + page_rows();
+    std::optional<text_match> m;
+    if (forward)
+        m = in_view ? search_->next(art, found_->row, found_->col + 1) : search_->next(art, top_, 0);
+    else
+        m = in_view ? search_->previous(art, found_->row, found_->col - 1)
+                    : search_->previous(art, top_ + page_rows() - 1, art.width());
+    if (m) go_to(*m);
+    else message_ = not_found;
+}
+
+// A match out of view comes in at the top of the window (or as near as
+// the end allows), and a wide picture pans to put it in the middle.
+void pager::go_to(const text_match& m) {
+    found_ = m;
+    if (m.row < top_ || m.row >= top_ + page_rows()) scroll_to(m.row);
+    if (m.col < left_ || m.col + m.length > left_ + cols_) pan_to(m.col - (cols_ - m.length) / 2);
+}
+
 int pager::take_scroll() {
-    int moved = sideways_ || info_ ? 0 : scrolled_;
+    int moved = sideways_ || shown_ != box::none ? 0 : scrolled_;
     scrolled_ = 0;
     sideways_ = false;
     return moved;
@@ -130,19 +228,54 @@ void pager::compose(frame& out) const {
     out.others = others();
     int picture = rows_ > 1 ? rows_ - 1 : 0;
     int width = picture_cols();
+    int at = picture_col();
     for (int r = 0; r < picture; ++r) {
         cell* dest = &out.at(r, 0);
         int source_row = top_ + r;
         int shown = 0;
         if (doc_ && doc_->art && source_row < doc_->art->rows()) {
-            shown = std::clamp(width - left_, 0, cols_);
+            shown = std::clamp(width - left_, 0, cols_ - at);
             const cell* source = doc_->art->row(source_row) + left_;
-            std::copy(source, source + shown, dest);
+            std::fill(dest, dest + at, cell{});
+            std::copy(source, source + shown, dest + at);
+            highlight(out, r, source_row);
+        } else {
+            std::fill(dest, dest + at, cell{});
         }
-        std::fill(dest + shown, dest + cols_, cell{});
+        std::fill(dest + at + shown, dest + cols_, cell{});
     }
     compose_status(out);
-    if (info_) compose_info(out);
+    if (shown_ == box::info) {
+        std::vector<box_line> lines;
+        const sauce* s = doc_ ? doc_->record : nullptr;
+        if (s != nullptr) {
+            for (const sauce_field& field : sauce_fields(*s)) lines.push_back({field.label + ":", field.value});
+        } else if (doc_ != nullptr && doc_->record_later) {
+            lines.push_back({"", "No SAUCE record so far: it comes at the end."});
+        } else {
+            lines.push_back({"", "No SAUCE record."});
+        }
+        if (doc_ != nullptr) lines.push_back({"Dialect:", doc_->terminal ? "terminal" : "DOS"});
+        compose_box(out, picture, lines, 9);
+    }
+    if (shown_ == box::help) compose_box(out, picture, pager_help(), pager_help_keys_width);
+}
+
+// The matches in one row of the window take the search's colours.
+void pager::highlight(frame& out, int frame_row, int canvas_row) const {
+    if (!search_on_ || !search_) return;
+    thread_local std::vector<text_match> matches;
+    matches.clear();
+    search_->in_row(*doc_->art, canvas_row, matches);
+    if (found_ && found_->row == canvas_row) matches.push_back(*found_);  // drawn last, over the rest
+    int at = picture_col();
+    for (const text_match& m : matches) {
+        const cell& style = found_ && m == *found_ ? found_style : match_style;
+        for (int c = std::max(m.col, left_); c < m.col + m.length && c - left_ + at < cols_; ++c) {
+            cell& dest = out.at(frame_row, c - left_ + at);
+            dest = {dest.ch, style.attr, style.direct, style.fg_rgb, style.bg_rgb};
+        }
+    }
 }
 
 int pager::playing_top(int cursor_row) const {
@@ -156,36 +289,54 @@ void pager::compose_playing(frame& out, int top) const {
     out.ice = doc_ != nullptr && doc_->ice;
     out.others = others();
     int width = picture_cols();
+    int at = picture_col();
     for (int r = 0; r < rows_; ++r) {
         cell* dest = &out.at(r, 0);
         int shown = 0;
+        std::fill(dest, dest + at, cell{});
         if (doc_ && doc_->art && top + r < doc_->art->rows()) {
-            shown = std::clamp(width, 0, cols_);
+            shown = std::clamp(width, 0, cols_ - at);
             const cell* source = doc_->art->row(top + r);
-            std::copy(source, source + shown, dest);
+            std::copy(source, source + shown, dest + at);
         }
-        std::fill(dest + shown, dest + cols_, cell{});
+        std::fill(dest + at + shown, dest + cols_, cell{});
     }
 }
 
-// "NAME  TITLE by AUTHOR of GROUP       1-24/167  1/3"
+// "NAME  TITLE by AUTHOR of GROUP    /TEXT  1-24/167  col 41-120/160  1/3"
 void pager::compose_status(frame& out) const {
     int row = rows_ - 1;
     std::fill(&out.at(row, 0), &out.at(row, 0) + cols_, cell{' ', status_attr, 0, {}, {}});
+    if (typing_ || colon_) {
+        compose_typing(out);
+        return;
+    }
     if (doc_ == nullptr) return;
-    std::string left = " " + cp437_from_utf8_lossy(doc_->name);
-    if (const sauce* s = doc_->record) {
-        if (!s->title.empty()) left += "  " + s->title;
-        if (!s->author.empty()) left += " by " + s->author;
-        if (!s->group.empty()) left += (s->author.empty() ? " by " : " / ") + s->group;
+    std::string left = " ";
+    if (!message_.empty()) {
+        left += message_;
+    } else {
+        left += cp437_from_utf8_lossy(doc_->name);
+        if (const sauce* s = doc_->record) {
+            if (!s->title.empty()) left += "  " + s->title;
+            if (!s->author.empty()) left += " by " + s->author;
+            if (!s->group.empty()) left += (s->author.empty() ? " by " : " / ") + s->group;
+        }
+    }
+    std::string right;
+    if (search_on_ && search_) {
+        std::string text = cp437_from_utf8_lossy(search_->text());
+        if (text.size() > shown_search) text = text.substr(0, shown_search - 1) + '\xaf';  // »
+        right += "/" + text + "  ";
     }
     int total = picture_rows();
     int last = std::min(top_ + page_rows(), total);
-    std::string right = total == 0 ? "empty" : number(total == 0 ? 0 : top_ + 1) + "-" + number(last) + "/" + number(total);
+    right += total == 0 ? "empty" : number(top_ + 1) + "-" + number(last) + "/" + number(total);
     if (doc_->loading) right += "+";
     if (doc_->art && doc_->art->truncated()) right += " (cut at " + number(doc_->art->max_rows()) + " rows)";
-    if (left_ > 0 || picture_cols() > cols_)
-        right += "  col " + number(left_ + 1) + "-" + number(std::min(left_ + cols_, picture_cols()));
+    int width = picture_cols();
+    if (left_ > 0 || width > cols_)
+        right += "  col " + number(left_ + 1) + "-" + number(std::min(left_ + cols_, width)) + "/" + number(width);
     if (count_ > 1) right += "  " + number(index_ + 1) + "/" + number(count_);
     right += " ";
     int right_at = std::max(cols_ - static_cast<int>(right.size()), 0);
@@ -193,43 +344,17 @@ void pager::compose_status(frame& out) const {
     put_text(out, row, right_at, right, status_attr);
 }
 
-// Every SAUCE field in a box over the picture.
-void pager::compose_info(frame& out) const {
-    std::vector<std::pair<std::string, std::string>> lines;
-    const sauce* s = doc_ ? doc_->record : nullptr;
-    if (s == nullptr) {
-        lines.emplace_back("", "No SAUCE record.");
-    } else {
-        for (const sauce_field& field : sauce_fields(*s)) lines.emplace_back(field.label, field.value);
-    }
-    if (doc_ != nullptr) lines.emplace_back("Dialect", doc_->terminal ? "terminal" : "DOS");
-    const int label_width = 9;
-    int inner = 0;
-    for (const auto& [label, value] : lines)
-        inner = std::max(inner, (label.empty() ? 0 : label_width) + static_cast<int>(value.size()));
-    inner = std::min(inner + 2, std::max(cols_ - 2, 1));
-    int height = std::min(static_cast<int>(lines.size()), std::max(rows_ - 3, 1));
-    int col0 = std::max((cols_ - inner - 2) / 2, 0);
-    int row0 = std::max((rows_ - 1 - height - 2) / 2, 0);
-    auto box_row = [&](int r, char left, char fill, char right) {
-        if (r >= rows_ - 1) return;
-        put_text(out, r, col0, std::string(1, left) + std::string(static_cast<size_t>(inner), fill) + right, info_attr);
-    };
-    box_row(row0, '\xc9', '\xcd', '\xbb');
-    for (int i = 0; i < height; ++i) {
-        int r = row0 + 1 + i;
-        box_row(r, '\xba', ' ', '\xba');
-        if (r >= rows_ - 1) continue;
-        int col = col0 + 2;
-        int end = col0 + 1 + inner;
-        const auto& [label, value] = lines[static_cast<size_t>(i)];
-        std::string shown_label = label.empty() ? "" : (label + ":").append(static_cast<size_t>(label_width - 1 - static_cast<int>(label.size())), ' ');
-        std::string text = shown_label + value;
-        text.resize(static_cast<size_t>(std::max(std::min(static_cast<int>(text.size()), end - col), 0)));
-        int after = put_text(out, r, col, text.substr(0, shown_label.size()), info_label_attr);
-        put_text(out, r, after, text.substr(std::min(text.size(), shown_label.size())), info_attr);
-    }
-    box_row(row0 + 1 + height, '\xc8', '\xcd', '\xbc');
+// The search text as it is typed (its end, when it is longer than the
+// line), or the ':' of a file command, with the cursor after it.
+void pager::compose_typing(frame& out) const {
+    int row = rows_ - 1;
+    std::string line = colon_ ? ":" : "/" + cp437_from_utf8_lossy(typed_);
+    int room = std::max(cols_ - 1, 1);
+    if (static_cast<int>(line.size()) > room) line = line.substr(line.size() - static_cast<size_t>(room));
+    int end = put_text(out, row, 0, line, status_attr);
+    out.cursor_visible = true;
+    out.cursor_row = rows_;
+    out.cursor_col = std::min(end + 1, cols_);
 }
 
 }  // namespace qrb

@@ -1,13 +1,16 @@
 // The pager: a window of terminal rows onto a tall canvas, moved with the
-// keys of less, with a status line at the bottom. It composes frames of
-// cells and does no I/O; the host feeds it keys and the terminal's size.
+// keys of less, with a status line at the bottom, a search, the SAUCE box
+// and a help screen. It composes frames of cells and does no I/O; the host
+// feeds it keys and the terminal's size.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "canvas/canvas.h"
+#include "pager/search.h"
 #include "sauce/sauce.h"
 #include "screen/frame.h"
 
@@ -21,6 +24,7 @@ struct document {
     bool ice = false;               // the blink bit gives bright backgrounds
     bool loading = false;           // more of the file is still to be read
     bool terminal = false;          // drawn in the terminal dialect, not the DOS one
+    bool record_later = false;      // a record, if any, is known only at the end
 };
 
 enum class pager_command : uint8_t { none, quit, next_file, previous_file };
@@ -30,7 +34,7 @@ public:
     // The terminal's size; the picture gets every row but the last.
     void resize(int rows, int cols);
     // Shows a document from its top left; index and count say which of
-    // how many files it is.
+    // how many files it is. A search ends; its text is kept for the next.
     void open(const document& doc, int index, int count);
     // The document's canvas may have grown.
     void update(const document& doc) { doc_ = &doc; clamp(); }
@@ -53,19 +57,33 @@ public:
     int top() const { return top_; }
     int left() const { return left_; }
     int page_rows() const { return rows_ > 1 ? rows_ - 1 : 1; }
-    bool showing_info() const { return info_; }
+    bool showing_info() const { return shown_ == box::info; }
+    bool showing_help() const { return shown_ == box::help; }
+    // A search text is being typed on the status line.
+    bool typing() const { return typing_; }
+    // The match the last search or n/N went to, while a search is on.
+    std::optional<text_match> match() const { return search_on_ ? found_ : std::nullopt; }
 
 private:
+    enum class box : uint8_t { none, info, help };
+
     int picture_rows() const { return doc_ && doc_->art ? doc_->art->rows() : 0; }
     int picture_cols() const { return doc_ && doc_->art ? doc_->art->width() : 0; }
     const std::vector<char32_t>* others() const {
         return doc_ && doc_->art && !doc_->art->others().empty() ? &doc_->art->others() : nullptr;
     }
+    // The first terminal column of the picture: narrower ones are centred.
+    int picture_col() const { return std::max((cols_ - picture_cols()) / 2, 0); }
     void scroll_to(int top);
     void pan_to(int left);
     void clamp();
+    void type(uint8_t code);
+    void start_search();
+    void find_next(bool forward);
+    void go_to(const text_match& m);
+    void highlight(frame& out, int frame_row, int canvas_row) const;
     void compose_status(frame& out) const;
-    void compose_info(frame& out) const;
+    void compose_typing(frame& out) const;
 
     const document* doc_ = nullptr;
     int index_ = 0, count_ = 1;
@@ -73,7 +91,14 @@ private:
     int top_ = 0, left_ = 0;
     int scrolled_ = 0;          // since take_scroll
     bool sideways_ = false;     // panned since take_scroll
-    bool info_ = false;         // the SAUCE box is up
+    box shown_ = box::none;     // the box over the picture
+    bool colon_ = false;        // ':' typed: a file command follows
+    bool typing_ = false;       // '/' typed: the text follows
+    std::string typed_;         // UTF-8, as typed so far
+    std::optional<text_search> search_;  // the last search, on or not
+    bool search_on_ = false;    // n and N go to its matches
+    std::optional<text_match> found_;
+    std::string message_;       // on the status line until the next key
 };
 
 }  // namespace qrb

@@ -121,9 +121,9 @@ TEST(Pager, ResizeRedrawsAtTheNewSize) {
     ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
     term.resize({50, 120});
     EXPECT_TRUE(status_has(term, 50, "1-49/100")) << term.dump();
-    EXPECT_EQ(term.line(49), "row 49");
+    EXPECT_EQ(term.line(49), std::string(20, ' ') + "row 49");  // 80 columns, centred in 120
     term.send("G");
-    EXPECT_TRUE(shows(term, 1, "row 52")) << term.dump();
+    EXPECT_TRUE(shows(term, 1, std::string(20, ' ') + "row 52")) << term.dump();
     term.resize({10, 40});
     EXPECT_TRUE(status_has(term, 10, "/100")) << term.dump();
     term.send("q");
