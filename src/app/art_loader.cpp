@@ -67,6 +67,8 @@ void art_loader::begin(dialect how, int width) {
     doc_.ice = this->ice();
     doc_.terminal = how == dialect::terminal;
     doc_.loading = true;
+    doc_.record_later = file_->is_stdin() && !record;
+    skipped_ = 0;
 }
 
 // The record's width; without one, 80, or in the terminal dialect the
@@ -82,7 +84,9 @@ bool art_loader::ice() const { return ice_choice_.value_or(interpreter_->ice());
 // The next piece of the file; standard input's is kept as well.
 named_file::status art_loader::read(std::span<const uint8_t>& bytes) {
     named_file::status status = file_->read(bytes);
-    if (status == named_file::status::data && file_->is_stdin() && kept_whole_) {
+    // Past the Ctrl-Z nothing is art: only its record is still wanted.
+    bool art_ended = interpreter_ && interpreter_->ended();
+    if (status == named_file::status::data && file_->is_stdin() && kept_whole_ && !art_ended) {
         if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         else kept_whole_ = false;
     }
@@ -123,13 +127,23 @@ art_loader::progress art_loader::step(uint64_t limit) {
         }
         pending_ = bytes;
     }
+    if (interpreter_->ended()) {
+        // Past the Ctrl-Z of standard input, read on (up to kept_limit) for
+        // the record at its end; none of it is art.
+        skipped_ += pending_.size();
+        pending_ = {};
+        if (skipped_ > kept_limit) finish();
+        return done_ ? progress::done : progress::more;
+    }
     std::span<const uint8_t> bytes = pending_.first(static_cast<size_t>(std::min<uint64_t>(limit, pending_.size())));
     pending_ = pending_.subspan(bytes.size());
     fed_ += bytes.size();
     interpreter_->feed(bytes);
     doc_.ice = ice();
-    // A Ctrl-Z ends the art; past the bound there is nothing more to keep.
-    if (interpreter_->ended() || art_->truncated()) finish();
+    // A Ctrl-Z ends the art, but the file is read on while its record is
+    // still to come; past the bound there is nothing more to keep.
+    bool record_to_come = file_->is_stdin() && !file_->record();
+    if ((interpreter_->ended() && !record_to_come) || art_->truncated()) finish();
     return done_ ? progress::done : progress::more;
 }
 
@@ -139,6 +153,7 @@ art_loader::progress art_loader::step(uint64_t limit) {
 void art_loader::finish() {
     done_ = true;
     doc_.loading = false;
+    doc_.record_later = false;
     const auto& record = file_->record();
     doc_.record = record ? &*record : nullptr;
     if (!file_->is_stdin() || !record || !kept_whole_) return;

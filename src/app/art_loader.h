@@ -77,6 +77,7 @@ private:
     bool done_ = false;
     std::span<const uint8_t> pending_;  // read but not drawn yet
     uint64_t fed_ = 0;
+    uint64_t skipped_ = 0;  // standard input read past its Ctrl-Z
     // Standard input as read, for drawing it again once its record is
     // known; given up past kept_limit.
     std::string kept_;
