@@ -1,5 +1,6 @@
 // Program entry: reads the command line and runs what it asks for.
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/info_program.h"
@@ -10,9 +11,16 @@
 #include "app/print_program.h"
 #include "host/standard_output.h"
 
+namespace {
+
+// Standard input is open and is not the terminal.
+bool stdin_piped() { return isatty(STDIN_FILENO) == 0 && fcntl(STDIN_FILENO, F_GETFD) != -1; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
     qrb::app::options opts;
-    qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts);
+    qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts, stdin_piped());
     if (!parsed.run) {
         if (!parsed.message.empty()) {
             std::fprintf(stderr, "%s\n", parsed.message.c_str());

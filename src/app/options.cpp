@@ -144,7 +144,7 @@ parse_result check_combination(const options& o) {
 
 }  // namespace
 
-parse_result parse_options(int argc, char** argv, options& out) {
+parse_result parse_options(int argc, char** argv, options& out, bool stdin_piped) {
     const std::string shorts = short_options();
     const auto longs = long_options();
     optind = 0;  // a full reset, for a second parse in the same process
@@ -226,6 +226,7 @@ parse_result parse_options(int argc, char** argv, options& out) {
     }
     for (int i = optind; i < argc; ++i) out.files.emplace_back(argv[i]);
     if (out.help || out.version) return {false, 0, {}};
+    if (out.print && !out.png && !out.info && out.files.empty() && stdin_piped) out.files.emplace_back("-");
     return check_combination(out);
 }
 

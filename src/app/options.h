@@ -46,8 +46,9 @@ struct parse_result {
 
 // Parses argv in the usual GNU form: short options, --name=value and
 // --name value, "--" ending the options. Resets getopt's state first, so it
-// can be called more than once.
-parse_result parse_options(int argc, char** argv, options& out);
+// can be called more than once. --print with no FILE prints standard input
+// when it is not the terminal (stdin_piped), as cat and less would.
+parse_result parse_options(int argc, char** argv, options& out, bool stdin_piped = false);
 
 // The --help text, made from the option table.
 std::string usage_text();
