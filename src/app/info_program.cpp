@@ -1,5 +1,6 @@
 #include "app/info_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <poll.h>
@@ -38,6 +39,12 @@ void append_json_string(const std::string& utf8, std::string& out) {
         }
     }
     out += '"';
+}
+
+// "letter spacing" as "letter_spacing": a member that jq can name bare.
+std::string json_key(std::string key) {
+    std::replace(key.begin(), key.end(), ' ', '_');
+    return key;
 }
 
 // The record is at the end of a file; standard input is read to its end
@@ -81,7 +88,7 @@ std::string describe_json(const std::string& name, const char* dialect, const st
             continue;
         }
         out += ", ";
-        append_json_string(f.key, out);
+        append_json_string(json_key(f.key), out);
         out += ": ";
         switch (f.type) {
         case sauce_field::kind::number: out += f.value; break;
@@ -109,10 +116,17 @@ int run_info(const options& opts) {
         const char* dialect = dialect_name(dialect_for(
             opts.dialect, record.has_value(), {reinterpret_cast<const uint8_t*>(first_part.data()), first_part.size()}));
         std::string text = opts.json ? describe_json(name, dialect, record) : describe_text(name, dialect, record);
-        if (!opts.json && !first) text.insert(0, "\n");
+        // JSON: one array of the files' objects, an object a line.
+        if (opts.json) {
+            text.pop_back();
+            text.insert(0, first ? "[\n" : ",\n");
+        } else if (!first) {
+            text.insert(0, "\n");
+        }
         if (!writer.write(text)) break;
         first = false;
     }
+    if (opts.json) writer.write(first ? "[]\n" : "\n]\n");
     return writer.finish(status);
 }
 
