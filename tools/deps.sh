@@ -5,7 +5,7 @@
 set -euo pipefail
 
 case "${1:-test}" in
-  test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base libansilove-dev zlib1g-dev) ;;
+  test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base libansilove-dev zlib1g-dev nlohmann-json3-dev dpkg-dev file) ;;
   bench) packages=(cmake g++ libbenchmark-dev libvterm-dev libansilove-dev ansilove) ;;  # libansilove-dev for --png, ansilove to compare it with
   fuzz)  packages=(cmake clang libclang-rt-dev) ;;
   deb)   packages=(cmake g++ dpkg-dev file libansilove-dev) ;;
