@@ -20,13 +20,13 @@ struct parsed {
     options opts;
 };
 
-parsed parse(std::vector<std::string> words) {
+parsed parse(std::vector<std::string> words, bool stdin_piped = false) {
     words.insert(words.begin(), "qrbview");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     parsed out;
-    out.result = parse_options(static_cast<int>(words.size()), argv.data(), out.opts);
+    out.result = parse_options(static_cast<int>(words.size()), argv.data(), out.opts, stdin_piped);
     return out;
 }
 
@@ -148,6 +148,26 @@ TEST(Options, ValuesTaken) {
     EXPECT_EQ(baud.opts.files, std::vector<std::string>{"2400"});
     EXPECT_EQ(parse({"--baud=2400", "a"}).opts.baud, 2400);
     EXPECT_TRUE(parse({"--info", "--json", "a"}).opts.json);
+}
+
+// --print with no file reads standard input when it is not the terminal,
+// as cat and less do; nothing else takes it unasked.
+TEST(Options, PrintWithNoFileTakesAPipedStandardInput) {
+    struct piped_case {
+        std::vector<std::string> words;
+        bool run;
+        std::vector<std::string> files;
+    };
+    for (const piped_case& c : {piped_case{{"-p"}, true, {"-"}},
+                                {{"--print", "-n", "5"}, true, {"-"}},
+                                {{"-p", "a.ans"}, true, {"a.ans"}},
+                                {{}, true, {}},  // the menu
+                                {{"--png"}, false, {}},
+                                {{"--info"}, false, {}}}) {
+        parsed p = parse(c.words, true);
+        EXPECT_EQ(p.result.run, c.run) << p.result.message;
+        EXPECT_EQ(p.opts.files, c.files);
+    }
 }
 
 TEST(Options, ParseTwiceInOneProcess) {

@@ -225,5 +225,30 @@ TEST(Renderer, ScrollWritesOnlyTheRowThatComesIn) {
     EXPECT_EQ(up, "\x1b[?2026h\x1b[0m\x1b[1;5r\x1b[1T\x1b[r\x1b[1;1H\x1b[0;97;44mAAAAAAAAAA\x1b[?2026l");
 }
 
+// Rows that share most of their cells: after a scroll either way, the row
+// that comes in is written whole, since the terminal brought it in blank,
+// and the rows that moved are not written at all.
+TEST(Renderer, RowThatComesInIsWrittenWholeWhateverItShares) {
+    const int rows = 5, cols = 8;
+    auto page = [&](int first) {
+        qrb::frame f = blank_frame(rows, cols);
+        for (int r = 0; r < rows - 1; ++r) {
+            for (int c = 0; c < cols; ++c) f.at(r, c) = {'=', 0x1f, 0, {}, {}};
+            f.at(r, cols - 1).ch = static_cast<uint8_t>('0' + first + r);
+        }
+        for (int c = 0; c < cols; ++c) f.at(rows - 1, c) = {'-', 0x70, 0, {}, {}};
+        return f;
+    };
+    renderer r(colourmode::ansi16);
+    present(r, page(0));
+    r.scroll(1, rows - 1, 1);
+    EXPECT_EQ(present(r, page(1)), "\x1b[?2026h\x1b[0m\x1b[1;4r\x1b[1S\x1b[r\x1b[4;1H\x1b[0;97;44m=======4\x1b[?2026l");
+    r.scroll(1, rows - 1, -1);
+    EXPECT_EQ(present(r, page(0)), "\x1b[?2026h\x1b[0m\x1b[1;4r\x1b[1T\x1b[r\x1b[1;1H\x1b[0;97;44m=======0\x1b[?2026l");
+    r.scroll(1, rows - 1, -2);
+    EXPECT_EQ(present(r, page(-2)),
+              "\x1b[?2026h\x1b[0m\x1b[1;4r\x1b[2T\x1b[r\x1b[1;1H\x1b[0;97;44m=======.\x1b[2;1H=======/\x1b[?2026l");
+}
+
 }  // namespace
 }  // namespace qrb

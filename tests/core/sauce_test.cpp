@@ -77,6 +77,10 @@ const end_case ends[] = {
     {"CountTooLow", art + sauce_bytes(with_comments({"a", "b"}, 1)), true, art.size() + 1 + 5 + 2 * 64, 0},
     {"CountWithoutBlock", art + sauce_bytes(with_comments({}, 255)), true, art.size(), 0},
     {"CountReachingBeforeTheFile", "x" + sauce_bytes(with_comments({}, 200, false)), true, 1, 0},
+    // Nothing but the block and the record, the block taking the whole of
+    // what comes before the record.
+    {"CommentsAndRecordOnly", sauce_bytes(with_comments({"a"}, 1, false)), true, 0, 1},
+    {"EofMarkCommentsAndRecordOnly", sauce_bytes(with_comments({"a", "b"}, 2)), true, 0, 2},
 };
 
 class SauceEnds : public ::testing::TestWithParam<end_case> {};

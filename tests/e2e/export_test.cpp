@@ -2,6 +2,8 @@
 // what --info prints, and the files that cannot be read.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "core/sauce_record.h"
@@ -107,11 +109,57 @@ TEST(Info, RecordsAsLinesAndAsJson) {
 
     detached_result json = run(dir, {"--info", "--json", "signed.ans", "plain.ans"});
     EXPECT_EQ(json.out,
-"{\"file\": \"signed.ans\", \"dialect\": \"dos\", \"title\": \"Night \u263a\", \"author\": \"ane\", \"group\": \"crew\", "
-              "\"date\": \"2026-12-22\", \"data type\": \"Character\", \"file type\": \"ANSi\", \"width\": 80, "
-              "\"height\": 42, \"ice\": true, \"letter spacing\": \"8 pixels\", \"aspect\": \"square pixels\", "
-              "\"font\": \"IBM VGA\", \"comments\": [\"first \\\"line\\\"\", \"second\"]}\n"
-              "{\"file\": \"plain.ans\", \"dialect\": \"dos\", \"sauce\": null}\n");
+              "[\n"
+              "{\"file\": \"signed.ans\", \"dialect\": \"dos\", \"title\": \"Night \u263a\", \"author\": \"ane\", \"group\": \"crew\", "
+              "\"date\": \"2026-12-22\", \"data_type\": \"Character\", \"file_type\": \"ANSi\", \"width\": 80, "
+              "\"height\": 42, \"ice\": true, \"letter_spacing\": \"8 pixels\", \"aspect\": \"square pixels\", "
+              "\"font\": \"IBM VGA\", \"comments\": [\"first \\\"line\\\"\", \"second\"]},\n"
+              "{\"file\": \"plain.ans\", \"dialect\": \"dos\", \"sauce\": null}\n"
+              "]\n");
+}
+
+// Whatever the number of files, --json writes one document that a JSON
+// reader takes whole: an array of one object a file, keys that need no
+// quoting in jq.
+TEST(Info, JsonIsOneDocumentForAnyNumberOfFiles) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.title = "Tab\there \x01 \"q\" \\";
+    dir.write("a.ans", "art" + fixture::sauce_bytes(f));
+    dir.write("b.ans", "plain");
+    dir.write("c.ans", "more" + fixture::sauce_bytes(f));
+    struct json_case {
+        std::vector<std::string> args;
+        size_t objects;
+        int status;
+    };
+    for (const json_case& c : {json_case{{"a.ans"}, 1, 0},
+                               {{"a.ans", "b.ans"}, 2, 0},
+                               {{"a.ans", "b.ans", "c.ans", "missing.ans"}, 3, 1},
+                               {{"missing.ans"}, 0, 1}}) {
+        std::vector<std::string> args = {"--info", "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        detached_result r = run(dir, args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        nlohmann::json doc;
+        ASSERT_NO_THROW(doc = nlohmann::json::parse(r.out)) << r.out;
+        ASSERT_TRUE(doc.is_array()) << r.out;
+        ASSERT_EQ(doc.size(), c.objects) << r.out;
+        for (const auto& file : doc) {
+            ASSERT_TRUE(file.is_object());
+            for (const auto& [key, value] : file.items())
+                for (char ch : key) EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) || ch == '_') << key;
+        }
+        if (c.objects > 0) {
+            EXPECT_EQ(doc[0]["title"], "Tab\u25cbhere \u263a \"q\" \\");
+            EXPECT_EQ(doc[0]["data_type"], "Character");
+            EXPECT_EQ(doc[0]["letter_spacing"], "not given");
+            EXPECT_EQ(doc[0]["width"], 80);
+        }
+        if (c.objects > 1) {
+            EXPECT_TRUE(doc[1]["sauce"].is_null());
+        }
+    }
 }
 
 TEST(Info, StandardInputIsReadToItsEnd) {

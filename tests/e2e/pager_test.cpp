@@ -235,6 +235,134 @@ TEST(Pager, StandardInputThatDoesNotEnd) {
     EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
 }
 
+// The record of piped art comes after its Ctrl-Z, at the very end: the
+// pager reads on for it and then shows it, in the status line and the box.
+TEST(Pager, StandardInputsRecordOnceItIsRead) {
+    pager_fixture f;
+    std::string fifo = f.dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"-"}, {}, fifo);
+    int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    fixture::sauce_fields s;
+    s.title = "Piped Title";
+    s.author = "someone";
+    s.comments = {"a comment"};
+    std::string art = tall_art(30) + fixture::sauce_bytes(s);
+    ASSERT_EQ(write(writer, art.data(), art.size()), static_cast<ssize_t>(art.size()));
+    close(writer);
+    EXPECT_TRUE(status_has(term, 25, " -  Piped Title by someone")) << term.dump();
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(25).ends_with("1-24/30"); })) << term.dump();  // no '+'
+    term.send("i");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.dump().find("Comment: a comment") != std::string::npos; }))
+        << term.dump();
+    term.send("qq");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// Keys typed after '/' are the text, on the status line; Enter goes to the
+// first match, in its colours; n goes on, and says when there is no more.
+TEST(Pager, SearchThroughTheTerminal) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans", "short.ans"});
+    ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    term.send("/ROW 6q");
+    ASSERT_TRUE(shows(term, 25, "/ROW 6q")) << term.dump();
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.cursor_col(), 8);
+    term.send("\x7f\r");
+    EXPECT_TRUE(status_has(term, 25, "/ROW 6  1-24/100")) << term.dump();
+    EXPECT_EQ(term.line(6), "row 6");  // in view already
+    EXPECT_EQ(term.at(6, 1).bg, (qrb::rgb{255, 255, 85}));
+    EXPECT_EQ(term.at(6, 5).bg, (qrb::rgb{255, 255, 85}));
+    EXPECT_EQ(term.at(6, 5).fg, (qrb::rgb{0, 0, 0}));
+    EXPECT_EQ(term.at(7, 1).bg, (qrb::rgb{0, 0, 0}));
+    EXPECT_FALSE(term.cursor_visible());
+    term.send("n");
+    EXPECT_TRUE(shows(term, 1, "row 60")) << term.dump();
+    EXPECT_EQ(term.at(1, 1).bg, (qrb::rgb{255, 255, 85}));
+    EXPECT_EQ(term.at(2, 1).bg, (qrb::rgb{0, 170, 170}));  // "row 61": another match in view
+    term.send("G");
+    term.send("n");
+    EXPECT_TRUE(status_has(term, 25, " Pattern not found")) << term.dump();
+    term.send("\x1b");  // ends the search: the program stays
+    EXPECT_TRUE(status_has(term, 25, " tall.ans")) << term.dump();
+    EXPECT_EQ(term.at(1, 1).bg, (qrb::rgb{0, 0, 0}));
+    term.send("n");  // no search on: the next file
+    EXPECT_TRUE(shows(term, 1, "only one row")) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+// ? and F1 show every key; Esc and q take the help and the SAUCE box
+// away, and only then leave.
+TEST(Pager, HelpAndBoxesCloseWithEscAndQ) {
+    pager_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans"});
+    ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    auto on_screen = [&](const std::string& text) { return term.dump().find(text) != std::string::npos; };
+    for (std::string keys : {"?\x1b", "?q", "\x1bOP\x1b", "\x1b[11~q", "i\x1b", "iq"}) {
+        term.send(keys.substr(0, keys.size() - 1));
+        bool help = keys[0] != 'i';
+        ASSERT_TRUE(term.wait_for_frame([&] { return on_screen(help ? "Keys of the pager" : "No SAUCE record."); }))
+            << keys << "\n" << term.dump();
+        if (help) {
+            EXPECT_TRUE(on_screen("/text Enter")) << term.dump();
+        }
+        term.send(keys.substr(keys.size() - 1));
+        EXPECT_TRUE(term.wait_for_frame([&] { return !on_screen("\u2551"); })) << keys << "\n" << term.dump();
+        EXPECT_TRUE(term.running()) << keys;
+        EXPECT_EQ(term.line(1), "row 1");
+    }
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// A picture wider than the terminal: the status line gives its columns
+// shown of all; one narrower sits in the middle.
+TEST(Pager, WideAndNarrowPictures) {
+    pager_fixture f;
+    fixture::sauce_fields s;
+    s.tinfo[0] = 130;
+    f.dir.write("wide.ans", std::string(130, 'w') + fixture::sauce_bytes(s));
+    s.tinfo[0] = 40;
+    f.dir.write("narrow.ans", std::string(40, 'n') + fixture::sauce_bytes(s));
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"wide.ans", "narrow.ans"});
+    ASSERT_TRUE(status_has(term, 25, "1-1/1  col 1-80/130  1/2")) << term.dump();
+    term.send("l");
+    EXPECT_TRUE(status_has(term, 25, "1-1/1  col 41-120/130  1/2")) << term.dump();
+    term.send("l");
+    EXPECT_TRUE(status_has(term, 25, "1-1/1  col 51-130/130  1/2")) << term.dump();
+    term.send("n");
+    EXPECT_TRUE(shows(term, 1, std::string(20, ' ') + std::string(40, 'n'))) << term.dump();
+    EXPECT_EQ(term.line(25).find("col"), std::string::npos) << term.line(25);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// After a row up, the row that comes in at the top is written whole, the
+// cells it shares with the row that was there too.
+TEST(Pager, RowUpWritesTheWholeRowThatComesIn) {
+    pager_fixture f;
+    std::string art;
+    for (int r = 1; r <= 60; ++r) art += "\x1b[0;36m" + std::string(40, '=') + " " + std::to_string(r) + "\r\n";
+    f.dir.write("same.ans", art);
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"same.ans"});
+    std::string first = std::string(40, '=') + " 1";
+    ASSERT_TRUE(shows(term, 1, first)) << term.dump();
+    term.send("jj");
+    ASSERT_TRUE(shows(term, 1, std::string(40, '=') + " 3")) << term.dump();
+    term.send("k");
+    EXPECT_TRUE(shows(term, 1, std::string(40, '=') + " 2")) << term.dump();
+    term.send("k");
+    EXPECT_TRUE(shows(term, 1, first)) << term.dump();
+    EXPECT_EQ(term.line(2), std::string(40, '=') + " 2");
+    EXPECT_EQ(term.at(1, 1).fg, (qrb::rgb{0, 170, 170}));
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
 TEST(Pager, FilesThatCannotBeShownAreNamedAfterwards) {
     pager_fixture f;
     f.dir.make_subdir("folder");

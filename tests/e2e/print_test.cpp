@@ -184,6 +184,35 @@ TEST(Print, StandardInputAndFilesInTurn) {
     EXPECT_EQ(r.out, "abcd\nef\nfrom a file\n");
 }
 
+// With no file, -p prints a piped standard input, as cat and less read
+// one; when standard input is the terminal, it is a usage error still.
+TEST(Print, NoFileReadsAPipedStandardInput) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.tinfo[0] = 3;
+    detached_result r = print(dir, {"-p", "--color=never"}, {}, "abcdef" + fixture::sauce_bytes(f));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "abc\ndef\n");
+    detached_result rows = print(dir, {"-p", "-n", "1", "--color=never"}, {}, "one\r\ntwo\r\n");
+    EXPECT_EQ(rows.out, "one\n");
+    detached_result term = run_detached(dir.path(), stream::terminal, stream::pipe, nullptr, {"-p"});
+    EXPECT_EQ(term.status, 2);
+    EXPECT_EQ(term.out, "");
+    EXPECT_EQ(term.err, "qrbview: --print needs a FILE; see 'qrbview --help'\n");
+}
+
+// A file that is nothing but a comment block and its record has no art.
+TEST(Print, CommentsAndRecordAlone) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.comments = {"only a comment"};
+    f.eof_mark = false;
+    dir.write("comment.ans", fixture::sauce_bytes(f));
+    detached_result r = print(dir, {"--color=never", "comment.ans"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 // Not one byte of the file reaches the output but as a glyph.
 TEST(Print, HostileBytesBecomeGlyphs) {
     fixture_dir dir;
