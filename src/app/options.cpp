@@ -54,7 +54,7 @@ constexpr option_entry option_table[] = {
     {id::bits, "bits", required_argument, 0, "N", "--png cells 8 or 9 pixels wide (9 repeats the line-drawing column)"},
     {id::scale, "scale", required_argument, 0, "N", "--png draws every pixel N by N (1 to 8)"},
     {id::info, "info", no_argument, 0, nullptr, "print the SAUCE record of each FILE as key: value lines"},
-    {id::json, "json", no_argument, 0, nullptr, "--info prints one JSON object for each FILE"},
+    {id::json, "json", no_argument, 0, nullptr, "--info prints one JSON array, of an object for each FILE"},
     {id::help, "help", no_argument, 'h', nullptr, "show this help and leave"},
     {id::version, "version", no_argument, 'V', nullptr, "print the version and leave"},
 };
@@ -241,8 +241,9 @@ std::string usage_text() {
         "\n"
         "Each FILE (- for standard input) is shown whole in a pager, as the art\n"
         "scene draws it: Up/Down j/k a row, PgUp/PgDn b/Space a page, Home/End g/G,\n"
-        "h/l pan, n/p the next and previous file, i the SAUCE record, q or Esc\n"
-        "leaves. When standard output is not a terminal, the files are printed.\n"
+        "h/l pan, /TEXT Enter a search and n/N its matches, n/p (or :n/:p) the next\n"
+        "and previous file, i the SAUCE record, ? every key, q or Esc leaves.\n"
+        "When standard output is not a terminal, the files are printed.\n"
         "\n"
         "Options:\n";
     for (const option_entry& entry : option_table) {
