@@ -9,8 +9,8 @@ namespace {
 constexpr uint8_t box_attr = 0x1f;    // white on blue
 constexpr uint8_t label_attr = 0x1e;  // yellow on blue
 
-// Writes code page 437 text into a row of the frame from col, cut at the
-// frame's edge; returns the column after it.
+}  // namespace
+
 int put_text(frame& f, int row, int col, std::string_view codes, uint8_t attr) {
     for (char ch : codes) {
         if (col >= f.cols) break;
@@ -19,8 +19,6 @@ int put_text(frame& f, int row, int col, std::string_view codes, uint8_t attr) {
     }
     return col;
 }
-
-}  // namespace
 
 void compose_box(frame& out, int rows, const std::vector<box_line>& lines, int label_width) {
     int cols = out.cols;

@@ -23,15 +23,6 @@ constexpr std::string_view not_found = "Pattern not found";
 constexpr cell found_style{' ', 0x00, cell::direct_bg, {}, palette_rgb(14)};
 constexpr cell match_style{' ', 0x30, 0, {}, {}};
 
-int put_text(frame& f, int row, int col, std::string_view codes, uint8_t attr) {
-    for (char ch : codes) {
-        if (col >= f.cols) break;
-        if (col >= 0) f.at(row, col) = {static_cast<uint8_t>(ch), attr, 0, {}, {}};
-        ++col;
-    }
-    return col;
-}
-
 std::string number(int n) { return std::to_string(n); }
 
 // The last character of UTF-8 text, whole.
@@ -264,12 +255,11 @@ void pager::compose(frame& out) const {
 // The matches in one row of the window take the search's colours.
 void pager::highlight(frame& out, int frame_row, int canvas_row) const {
     if (!search_on_ || !search_) return;
-    thread_local std::vector<text_match> matches;
-    matches.clear();
-    search_->in_row(*doc_->art, canvas_row, matches);
-    if (found_ && found_->row == canvas_row) matches.push_back(*found_);  // drawn last, over the rest
+    row_matches_.clear();
+    search_->in_row(*doc_->art, canvas_row, row_matches_);
+    if (found_ && found_->row == canvas_row) row_matches_.push_back(*found_);  // drawn last, over the rest
     int at = picture_col();
-    for (const text_match& m : matches) {
+    for (const text_match& m : row_matches_) {
         const cell& style = found_ && m == *found_ ? found_style : match_style;
         for (int c = std::max(m.col, left_); c < m.col + m.length && c - left_ + at < cols_; ++c) {
             cell& dest = out.at(frame_row, c - left_ + at);

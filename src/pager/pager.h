@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "pager/search.h"
@@ -99,6 +100,7 @@ private:
     bool search_on_ = false;    // n and N go to its matches
     std::optional<text_match> found_;
     std::string message_;       // on the status line until the next key
+    mutable std::vector<text_match> row_matches_;  // compose's, kept for its room
 };
 
 }  // namespace qrb
