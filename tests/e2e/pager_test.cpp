@@ -192,7 +192,7 @@ TEST(Pager, TerminalArtAsATerminalShowsIt) {
     term.send("i");
     ASSERT_TRUE(term.wait_for_frame([&] { return term.dump().find("Dialect: terminal") != std::string::npos; }))
         << term.dump();
-    term.send("q");
+    term.send("qq");  // the first closes the box
     EXPECT_EQ(term.wait_exit(), 0);
 }
 

@@ -75,8 +75,8 @@ TEST(Print, TerminalArtAsATerminalShowsIt) {
     detached_result info = print(dir, {"--info", "modern.ans", "--dialect=dos", "-"}, {}, art);
     EXPECT_EQ(info.out, "file: modern.ans\ndialect: dos\nsauce: none\n\nfile: -\ndialect: dos\nsauce: none\n");
     detached_result told = print(dir, {"--info", "--json", "modern.ans", "-"}, {}, art);
-    EXPECT_EQ(told.out, "{\"file\": \"modern.ans\", \"dialect\": \"terminal\", \"sauce\": null}\n"
-                        "{\"file\": \"-\", \"dialect\": \"terminal\", \"sauce\": null}\n");
+    EXPECT_EQ(told.out, "[\n{\"file\": \"modern.ans\", \"dialect\": \"terminal\", \"sauce\": null},\n"
+                        "{\"file\": \"-\", \"dialect\": \"terminal\", \"sauce\": null}\n]\n");
 }
 
 TEST(Print, LinesOfGlyphsWithColoursReset) {
