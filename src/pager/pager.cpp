@@ -263,7 +263,9 @@ void pager::highlight(frame& out, int frame_row, int canvas_row) const {
         const cell& style = found_ && m == *found_ ? found_style : match_style;
         for (int c = std::max(m.col, left_); c < m.col + m.length && c - left_ + at < cols_; ++c) {
             cell& dest = out.at(frame_row, c - left_ + at);
-            dest = {dest.ch, style.attr, style.direct, style.fg_rgb, style.bg_rgb};
+            // The colours change; the character, other or not, stays.
+            auto kept = static_cast<uint8_t>(dest.direct & ~(cell::direct_fg | cell::direct_bg));
+            dest = {dest.ch, style.attr, static_cast<uint8_t>(kept | style.direct), style.fg_rgb, style.bg_rgb};
         }
     }
 }

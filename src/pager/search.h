@@ -1,6 +1,7 @@
-// Finding a text in a canvas by the glyphs a person sees there: each cell's
-// code page 437 glyph as Unicode, letters in either case alike, and the
-// blank codes (0, 32, 255) all a space.
+// Finding a text in a canvas by the characters a person sees there: each
+// cell's code page 437 glyph as Unicode, or the other character it holds
+// (a wide one once, for its two cells), letters in either case alike, and
+// the blank codes (0, 32, 255) all a space.
 #pragma once
 
 #include <optional>
@@ -20,8 +21,8 @@ struct text_match {
 
 class text_search {
 public:
-    // The text as typed, in UTF-8. A text with a character that no glyph
-    // shows is kept, and found nowhere.
+    // The text as typed, in UTF-8. A text that is not whole UTF-8, or has
+    // a control character, is kept, and found nowhere.
     explicit text_search(std::string_view utf8);
 
     const std::string& text() const { return text_; }
@@ -34,10 +35,19 @@ public:
     void in_row(const canvas& art, int row, std::vector<text_match>& out) const;
 
 private:
-    bool at(const cell* cells, int col) const;
+    struct shown_character {
+        char32_t key;  // folded
+        int col;       // its first cell
+    };
+    // The characters of a row into row_, skipping the right halves of wide
+    // ones; false when the text cannot fit in it.
+    bool read_row(const canvas& art, int row) const;
+    bool at(size_t i) const;
+    text_match match_at(const canvas& art, int row, size_t i) const;
 
     std::string text_;
-    std::vector<char32_t> keys_;  // folded, one a glyph; empty: nothing matches
+    std::vector<char32_t> keys_;  // folded; empty: nothing matches
+    mutable std::vector<shown_character> row_;
 };
 
 }  // namespace qrb

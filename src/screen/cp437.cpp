@@ -125,28 +125,49 @@ int cp437_from_codepoint(char32_t cp) {
 
 namespace {
 
-// Calls code(c) for each character of the text, with -1 for one that no
-// code shows or that is not whole UTF-8; stops when code returns false.
+constexpr char32_t not_a_character = 0xFFFFFFFF;
+
+// Calls character(cp) for each character of the text, with
+// not_a_character for a control character or a byte that is not whole
+// UTF-8; stops when character returns false.
 template <typename F>
-void each_code(std::string_view utf8, F code) {
+void each_character(std::string_view utf8, F character) {
     for (size_t i = 0; i < utf8.size();) {
         auto lead = static_cast<unsigned char>(utf8[i]);
         int extra = lead < 0x80 ? 0 : lead < 0xC0 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : -1;
         bool whole = extra >= 0 && i + static_cast<size_t>(extra) < utf8.size();
         for (int k = 1; whole && k <= extra; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
         if (!whole) {
-            if (!code(-1)) return;
+            if (!character(not_a_character)) return;
             ++i;
             continue;
         }
         char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += static_cast<size_t>(extra) + 1;
-        if (!code(cp < 0x20 || cp == 0x7F ? -1 : cp437_from_codepoint(cp))) return;
+        if (!character(cp < 0x20 || cp == 0x7F ? not_a_character : cp)) return;
     }
 }
 
+// The same with each character's code: -1 for one that no code shows.
+template <typename F>
+void each_code(std::string_view utf8, F code) {
+    each_character(utf8, [&](char32_t cp) { return code(cp == not_a_character ? -1 : cp437_from_codepoint(cp)); });
+}
+
 }  // namespace
+
+std::optional<std::vector<char32_t>> characters_from_utf8(std::string_view utf8) {
+    std::vector<char32_t> characters;
+    bool ok = true;
+    each_character(utf8, [&](char32_t cp) {
+        if (cp == not_a_character) return ok = false;
+        characters.push_back(cp);
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return characters;
+}
 
 std::optional<std::vector<uint8_t>> codes_from_utf8(std::string_view utf8) {
     std::vector<uint8_t> codes;

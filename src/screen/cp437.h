@@ -24,6 +24,10 @@ int cp437_from_codepoint(char32_t cp);
 // Any code point as UTF-8 (one to four bytes).
 void append_utf8(char32_t cp, std::string& out);
 
+// UTF-8 text as its characters: nothing when the text is cut-off UTF-8 or
+// holds a control character.
+std::optional<std::vector<char32_t>> characters_from_utf8(std::string_view utf8);
+
 // UTF-8 text to the codes whose glyphs show it: nothing when the text is
 // cut-off UTF-8 or holds a character that no code of the page shows. A
 // space is code 32.

@@ -331,7 +331,7 @@ TEST(Pager, HelpScreenNamesEveryKeyThatActs) {
 
 TEST(Pager, InfoBoxOfAFileWhoseRecordComesLater) {
     canvas art = lettered(10);
-    document doc{"-", &art, nullptr, false, true, true};
+    document doc{.name = "-", .art = &art, .loading = true, .record_later = true};
     pager p;
     p.resize(25, 80);
     p.open(doc, 0, 1);
@@ -529,6 +529,26 @@ TEST(Pager, FileKeysWhileASearchIsOn) {
     EXPECT_EQ(p.key('n'), pager_command::next_file);
     EXPECT_EQ(p.key('N'), pager_command::previous_file);
     EXPECT_EQ(p.key(key_esc), pager_command::quit);
+}
+
+// The search's colours leave the characters as they were, other ones too.
+TEST(Pager, HighlightKeepsOtherCharacters) {
+    canvas art(80);
+    art.row(0)[0].set_other(art.other_number(U'\u20ac'));
+    art.row(0)[1].ch = '1';
+    document doc{.name = "a.ans", .art = &art, .terminal = true};
+    pager p;
+    p.resize(25, 80);
+    p.open(doc, 0, 1);
+    type(p, "/\u20ac1\r");
+    ASSERT_EQ(p.match(), (text_match{0, 0, 2}));
+    frame f;
+    p.compose(f);
+    EXPECT_TRUE(current(f.at(0, 0)));
+    EXPECT_TRUE(f.at(0, 0).is_other());
+    EXPECT_EQ(f.at(0, 0).other(), art.row(0)[0].other());
+    EXPECT_EQ(f.at(0, 1).ch, '1');
+    EXPECT_FALSE(f.at(0, 1).is_other());
 }
 
 // A match past the right edge of a wide picture is panned into view.

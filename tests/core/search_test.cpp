@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pager/search.h"
+#include "screen/glyph.h"
 
 namespace qrb {
 namespace {
@@ -78,6 +79,36 @@ TEST(Search, EveryMatchOfARowWithoutOverlaps) {
     found.clear();
     s.in_row(art, 5, found);  // a row the art has not reached
     EXPECT_TRUE(found.empty());
+}
+
+// Art in the terminal dialect holds characters no code shows: they match
+// as themselves, a wide one once for its two cells.
+TEST(Search, OtherCharactersAsTheyAreShown) {
+    canvas art(10);
+    auto put = [&](int col, char32_t character) { art.row(0)[col].set_other(art.other_number(character)); };
+    art.row(0)[0].ch = 'x';
+    put(1, U'\u20ac');  // the euro sign
+    art.row(0)[2].ch = '5';
+    put(3, U'\u65e5');  // two cells wide
+    put(4, right_half);
+    put(5, U'\u672c');
+    put(6, right_half);
+    put(7, U'\u0414');  // Cyrillic capital De
+    struct other_case {
+        const char* text;
+        std::optional<text_match> found;
+    };
+    for (const other_case& c : {other_case{"\u20ac5", text_match{0, 1, 2}},
+                                {"X\u20ac", text_match{0, 0, 2}},
+                                {"\u65e5\u672c", text_match{0, 3, 4}},
+                                {"\u672c", text_match{0, 5, 2}},
+                                {"5\u65e5", text_match{0, 2, 3}},
+                                {"\u672c\u0434", text_match{0, 5, 3}},
+                                {"\u65e5 ", std::nullopt}}) {  // a right half is no blank
+        text_search s(c.text);
+        EXPECT_EQ(s.next(art, 0, 0), c.found) << c.text;
+        EXPECT_EQ(s.previous(art, 0, 9), c.found) << c.text;
+    }
 }
 
 }  // namespace
