@@ -248,7 +248,11 @@ TEST(Pager, StandardInputsRecordOnceItIsRead) {
     s.title = "Piped Title";
     s.author = "someone";
     s.comments = {"a comment"};
-    std::string art = tall_art(30) + fixture::sauce_bytes(s);
+    // Colours that draw nothing first, so that the Ctrl-Z comes well past
+    // the first 64 KiB that are read before the drawing starts.
+    std::string padding;
+    for (int i = 0; i < 20000; ++i) padding += "\x1b[0m";
+    std::string art = padding + tall_art(30) + fixture::sauce_bytes(s);
     ASSERT_EQ(write(writer, art.data(), art.size()), static_cast<ssize_t>(art.size()));
     close(writer);
     EXPECT_TRUE(status_has(term, 25, " -  Piped Title by someone")) << term.dump();
