@@ -195,6 +195,12 @@ TEST(Print, NoFileReadsAPipedStandardInput) {
     EXPECT_EQ(r.out, "abc\ndef\n");
     detached_result rows = print(dir, {"-p", "-n", "1", "--color=never"}, {}, "one\r\ntwo\r\n");
     EXPECT_EQ(rows.out, "one\n");
+    // The record's width, though it comes after a Ctrl-Z past the part
+    // that is read before the drawing starts.
+    std::string padding;
+    for (int i = 0; i < 20000; ++i) padding += "\x1b[0m";
+    detached_result late = print(dir, {"-p", "--color=never"}, {}, padding + "abcdef" + fixture::sauce_bytes(f));
+    EXPECT_EQ(late.out, "abc\ndef\n");
     detached_result term = run_detached(dir.path(), stream::terminal, stream::pipe, nullptr, {"-p"});
     EXPECT_EQ(term.status, 2);
     EXPECT_EQ(term.out, "");
