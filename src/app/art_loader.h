@@ -1,16 +1,19 @@
-// One named file drawn onto its canvas by the standard interpreter, a piece
-// at a time, so that a caller can read keys between the pieces. The SAUCE
-// record sets the width and the iCE colours, unless the command line says.
+// One named file drawn onto its canvas by the reader of its format, a
+// piece at a time, so that a caller can read keys between the pieces. The
+// format is found from the SAUCE record, the file's first bytes or its
+// name, unless the command line names it; the record also sets the width,
+// the iCE colours and the code page, unless the command line says.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "ansi/interpreter.h"
 #include "canvas/canvas.h"
+#include "formats/formats.h"
 #include "host/namedfile.h"
 #include "pager/pager.h"
 
@@ -20,10 +23,19 @@ namespace qrb::app {
 inline constexpr long max_canvas_cells = 8'000'000;
 inline constexpr int min_bound_width = 160;
 
+// How the command line asks for a file to be read.
+struct load_options {
+    std::optional<bool> ice;              // --ice, --no-ice
+    int row_limit = 0;                    // stop past this many rows (0: the bound)
+    const art_format* format = nullptr;   // --format; null to find it
+    int codepage = 0;                     // --codepage; 0 for the record's
+};
+
 class art_loader {
 public:
-    // row_limit: stop once the art goes past this many rows (0: the bound).
-    art_loader(std::unique_ptr<named_file> file, std::optional<bool> ice, int row_limit = 0);
+    art_loader(std::unique_ptr<named_file> file, const load_options& how);
+    art_loader(std::unique_ptr<named_file> file, std::optional<bool> ice, int row_limit = 0)
+        : art_loader(std::move(file), load_options{ice, row_limit, nullptr, 0}) {}
 
     enum class progress { more, waiting, done };
     // Reads and draws the next piece, of at most `limit` bytes: more to
@@ -36,8 +48,11 @@ public:
     int fd() const { return file_->fd(); }
 
     const canvas& art() const { return *art_; }
-    int cursor_row() const { return interpreter_->row(); }
+    int cursor_row() const { return reader_ ? reader_->cursor_row() : 0; }
     bool ice() const;
+    // The format it is read as; null while its first bytes are too few to
+    // tell.
+    const art_format* format() const { return format_; }
     const named_file& file() const { return *file_; }
     // The pager's view of it, kept up to date by step().
     const document& doc() const { return doc_; }
@@ -47,18 +62,23 @@ public:
     bool reload();
 
 private:
-    void start();
+    void start(const art_format* format);
+    void begin(const art_format* format);
     void finish();
+    void update_doc();
 
     std::unique_ptr<named_file> file_;
-    std::optional<bool> ice_choice_;
-    int row_limit_;
+    load_options how_;
     std::unique_ptr<canvas> art_;
-    std::unique_ptr<ansi_interpreter> interpreter_;
+    reader_setup setup_;
+    const art_format* format_ = nullptr;
+    std::unique_ptr<art_reader> reader_;
     document doc_;
     bool done_ = false;
     std::span<const uint8_t> pending_;  // read but not drawn yet
     uint64_t fed_ = 0;
+    // The first bytes, while they are too few to tell the format.
+    std::vector<uint8_t> head_;
     // Standard input as read, for drawing it again once its record is
     // known; given up past kept_limit.
     std::string kept_;

@@ -124,7 +124,7 @@ void session::show(size_t index) {
         std::string error;
         std::unique_ptr<named_file> file = f.kept ? std::move(f.kept) : named_file::open(f.name, error);
         if (file) {
-            f.loader = std::make_unique<art_loader>(std::move(file), opts_.ice);
+            f.loader = std::make_unique<art_loader>(std::move(file), load_options{opts_.ice, 0, opts_.format, opts_.codepage});
         } else {
             // Gone since the start: the status line says why.
             f.loader.reset();

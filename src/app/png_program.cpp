@@ -68,12 +68,14 @@ int run_png(const options& opts) {
             status = 1;
             continue;
         }
-        art_loader loader(std::move(file), opts.ice);
+        art_loader loader(std::move(file), load_options{opts.ice, 0, opts.format, opts.codepage});
         for (art_loader::progress p = loader.step(); p != art_loader::progress::done; p = loader.step()) {
             if (p != art_loader::progress::waiting) continue;
             struct pollfd in = {loader.fd(), POLLIN, 0};
             poll(&in, 1, -1);
         }
+        if (!loader.doc().problem.empty())
+            std::fprintf(stderr, "qrbview: %s: %s\n", printable_name(name).c_str(), loader.doc().problem.c_str());
         if (loader.art().truncated())
             std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
                          loader.art().max_rows());

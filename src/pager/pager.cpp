@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "sauce/fields.h"
+#include "screen/codepage.h"
 #include "screen/cp437.h"
 #include "screen/keyboard.h"
 
@@ -122,11 +123,28 @@ int pager::take_scroll() {
     return moved;
 }
 
+// The picture's cells as the frame shows them: its palette's colours, and
+// its code page's glyphs.
+void pager::copy_cells(const cell* source, int count, cell* dest, frame& out) const {
+    std::copy(source, source + count, dest);
+    const art_look& look = doc_->art->look();
+    if (look.recolours())
+        for (int i = 0; i < count; ++i) dest[i] = shown_cell(dest[i], look, out.ice);
+    if (out.page != nullptr)
+        for (int i = 0; i < count; ++i) dest[i].direct |= cell::page_glyph;
+}
+
+void pager::set_page(frame& out) const {
+    int codepage = doc_ != nullptr && doc_->art != nullptr ? doc_->art->look().codepage : 437;
+    out.page = codepage != 437 ? &glyphs_of(codepage) : nullptr;
+}
+
 void pager::compose(frame& out) const {
     if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
     out.cursor_visible = false;
     out.cursor_row = out.cursor_col = 1;
     out.ice = doc_ != nullptr && doc_->ice;
+    set_page(out);
     int picture = rows_ > 1 ? rows_ - 1 : 0;
     int width = picture_cols();
     for (int r = 0; r < picture; ++r) {
@@ -135,8 +153,7 @@ void pager::compose(frame& out) const {
         int shown = 0;
         if (doc_ && doc_->art && source_row < doc_->art->rows()) {
             shown = std::clamp(width - left_, 0, cols_);
-            const cell* source = doc_->art->row(source_row) + left_;
-            std::copy(source, source + shown, dest);
+            copy_cells(doc_->art->row(source_row) + left_, shown, dest, out);
         }
         std::fill(dest + shown, dest + cols_, cell{});
     }
@@ -153,14 +170,14 @@ void pager::compose_playing(frame& out, int top) const {
     if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
     out.cursor_visible = false;
     out.ice = doc_ != nullptr && doc_->ice;
+    set_page(out);
     int width = picture_cols();
     for (int r = 0; r < rows_; ++r) {
         cell* dest = &out.at(r, 0);
         int shown = 0;
         if (doc_ && doc_->art && top + r < doc_->art->rows()) {
             shown = std::clamp(width, 0, cols_);
-            const cell* source = doc_->art->row(top + r);
-            std::copy(source, source + shown, dest);
+            copy_cells(doc_->art->row(top + r), shown, dest, out);
         }
         std::fill(dest + shown, dest + cols_, cell{});
     }
@@ -172,6 +189,7 @@ void pager::compose_status(frame& out) const {
     std::fill(&out.at(row, 0), &out.at(row, 0) + cols_, cell{' ', status_attr, 0, {}, {}});
     if (doc_ == nullptr) return;
     std::string left = " " + cp437_from_utf8_lossy(doc_->name);
+    if (std::string note = format_note(); !note.empty()) left += "  [" + note + "]";
     if (const sauce* s = doc_->record) {
         if (!s->title.empty()) left += "  " + s->title;
         if (!s->author.empty()) left += " by " + s->author;
@@ -191,7 +209,18 @@ void pager::compose_status(frame& out) const {
     put_text(out, row, right_at, right, status_attr);
 }
 
-// Every SAUCE field in a box over the picture.
+// What the status line says of the format: its name when it is not ANSI,
+// and that its own font cannot be shown in text cells.
+std::string pager::format_note() const {
+    std::string note;
+    if (doc_->format != nullptr && std::string_view(doc_->format) != "ANSI") note = doc_->format;
+    if (doc_->art != nullptr && doc_->art->look().own_font())
+        note += std::string(note.empty() ? "" : ", ") + "own font not shown";
+    if (!doc_->problem.empty()) note += std::string(note.empty() ? "" : ", ") + "not whole: i";
+    return note;
+}
+
+// Every SAUCE field in a box over the picture, and what the reader found.
 void pager::compose_info(frame& out) const {
     std::vector<std::pair<std::string, std::string>> lines;
     const sauce* s = doc_ ? doc_->record : nullptr;
@@ -199,6 +228,20 @@ void pager::compose_info(frame& out) const {
         lines.emplace_back("", "No SAUCE record.");
     } else {
         for (const sauce_field& field : sauce_fields(*s)) lines.emplace_back(field.label, field.value);
+    }
+    if (doc_ != nullptr) {
+        if (doc_->format != nullptr) lines.emplace_back("Format", doc_->format);
+        if (doc_->art != nullptr) {
+            const art_look& look = doc_->art->look();
+            if (look.own_font())
+                lines.emplace_back("Own font", std::to_string(look.font.glyphs) + " glyphs 8x" +
+                                                   std::to_string(look.font.height) + ", not shown in text");
+            if (look.palette) lines.emplace_back("Palette", "its own, as 24-bit colours");
+            if (look.codepage != 437)
+                lines.emplace_back("Glyphs", "code page " + std::to_string(look.codepage) + ", " +
+                                                 std::string(codepage_name(look.codepage)));
+        }
+        if (!doc_->problem.empty()) lines.emplace_back("Problem", doc_->problem);
     }
     const int label_width = 9;
     int inner = 0;

@@ -20,6 +20,8 @@ struct document {
     const sauce* record = nullptr;  // null when the file has none
     bool ice = false;               // the blink bit gives bright backgrounds
     bool loading = false;           // more of the file is still to be read
+    const char* format = nullptr;   // the format it is read as ("XBin"), null while unknown
+    std::string problem{};          // why the picture is not whole, empty when it is
 };
 
 enum class pager_command : uint8_t { none, quit, next_file, previous_file };
@@ -60,6 +62,9 @@ private:
     void scroll_to(int top);
     void pan_to(int left);
     void clamp();
+    void copy_cells(const cell* source, int count, cell* dest, frame& out) const;
+    void set_page(frame& out) const;
+    std::string format_note() const;
     void compose_status(frame& out) const;
     void compose_info(frame& out) const;
 

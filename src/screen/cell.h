@@ -17,13 +17,15 @@ struct cell {
     uint8_t attr = 7;
     // Which colours come from fg_rgb and bg_rgb instead of the attribute.
     // A colour that is not direct keeps its rgb at zero, so that equal
-    // looking cells compare equal.
+    // looking cells compare equal. One more bit, set only in frames, says
+    // that the code is of the frame's own code page rather than 437.
     uint8_t direct = 0;
     rgb fg_rgb{};
     rgb bg_rgb{};
 
     static constexpr uint8_t direct_fg = 1;
     static constexpr uint8_t direct_bg = 2;
+    static constexpr uint8_t page_glyph = 4;
 
     friend bool operator==(const cell&, const cell&) = default;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/cell.h"
+#include "screen/codepage.h"
 
 namespace qrb {
 
@@ -18,6 +19,8 @@ struct frame {
     bool cursor_visible = true;
     // The attribute's bit 7 gives a bright background instead of blink.
     bool ice = false;
+    // The glyphs of the cells marked cell::page_glyph; null for none.
+    const glyph_table* page = nullptr;
 
     void resize(int r, int c) {
         rows = r;
