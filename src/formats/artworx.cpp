@@ -2,6 +2,8 @@
 // part), a font of 256 glyphs 16 pixels high, then Binary Text 80 columns
 // wide. The 16 text colours are the palette entries the EGA's registers
 // point at; the blink bit always gives a bright background.
+#include <algorithm>
+
 #include "formats/formats.h"
 
 namespace qrb {

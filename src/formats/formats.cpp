@@ -8,7 +8,7 @@ namespace qrb {
 
 // Each format's entry lives in its reader's file.
 extern const art_format ansi_text_format, binary_text_format, xbin_format, artworx_format, icedraw_format,
-    tundra_format;
+    tundra_format, pcboard_format, avatar_format;
 
 namespace {
 
@@ -20,6 +20,8 @@ constexpr const art_format* table[] = {
     &artworx_format,
     &icedraw_format,
     &tundra_format,
+    &pcboard_format,
+    &avatar_format,
     &ansi_text_format,
 };
 

@@ -5,6 +5,7 @@
 //
 // The font and palette are known only at the end, so the last bytes read
 // are held back until more come after them, or the file ends.
+#include <algorithm>
 #include <string>
 
 #include "formats/formats.h"

@@ -3,6 +3,8 @@
 // give a glyph with a new 24-bit text colour, background, or both (four
 // bytes a colour, the first unused). Every other byte is a glyph in the
 // colours already set, which start black on black.
+#include <algorithm>
+
 #include "formats/formats.h"
 
 namespace qrb {

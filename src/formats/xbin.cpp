@@ -2,6 +2,7 @@
 // height in pixel rows and the flags; then, as the flags say, a palette of
 // 16 colours (0-63 a part), a font of 256 or 512 glyphs, and the cells,
 // plain or compressed in runs of up to 64.
+#include <algorithm>
 #include <string>
 
 #include "formats/formats.h"

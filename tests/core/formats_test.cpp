@@ -135,6 +135,76 @@ const whole_case whole_cases[] = {
     {"TundraCutInsideItsHeader", "a.tnd", tnd_header().substr(0, 5), "", "the file ends inside its TundraDraw header"},
 };
 
+// The text formats: glyphs where they land, and the attribute of one cell.
+struct text_case {
+    const char* name;
+    std::string file_name;
+    std::string bytes;
+    std::string rows;
+    int row = 0, col = 0;  // the cell whose attribute is checked
+    uint8_t attr = 0x07;
+    std::string problem = {};
+};
+
+void PrintTo(const text_case& c, std::ostream* os) { *os << c.name; }
+
+const std::string line80 = std::string(80, '=');
+
+const text_case text_cases[] = {
+    {"PcboardColour", "a.pcb", "@X1Fhello", "hello|", 0, 0, 0x1f},
+    {"PcboardColourInLowerCase", "a.pcb", "@x1fhello", "hello|", 0, 4, 0x1f},
+    {"PcboardBlinkBitFromTheBackground", "a.pcb", "@X8Eab", "ab|", 0, 1, 0x8e},
+    {"PcboardClearScreen", "a.pcb", "abc\r\ndef@CLS@g", "g|", 0, 0, 0x07},
+    {"PcboardPosition", "a.pcb", "ab@POS:10@x", "ab.......x|", 0, 9, 0x07},
+    {"PcboardPositionPastTheEdge", "a.pcb", "@POS:9999@x", std::string(79, '.') + "x|", 0, 79, 0x07},
+    {"PcboardLoneAtSigns", "a.pcb", "a@b @@XZ1 me@", "a@b.@@XZ1.me@|"},
+    {"PcboardCodeAfterABrokenOne", "a.pcb", "@X@X1Fa", "@Xa|", 0, 2, 0x1f},
+    {"PcboardCodeCutByTheEnd", "a.pcb", "ab@X1", "ab@X1|"},
+    {"PcboardLinesAndWrap", "a.pcb", line80 + "\r\nb\rc\tt", line80 + "||c........t|"},
+    {"PcboardEndsAtCtrlZ", "a.pcb", "ab\x1a" "cd", "ab|"},
+    {"AvatarAttribute", "a.avt", "\x16\x01\x9f" "hi", "hi|", 0, 1, 0x1f},
+    {"AvatarBlink", "a.avt", "\x16\x01\x1e\x16\x02" "x", "x|", 0, 0, 0x9e},
+    {"AvatarRepeat", "a.avt", "\x19x\x05" "y", "xxxxxy|"},
+    {"AvatarRepeatOf255", "a.avt", "\x19x\xff", std::string(80, 'x') + "|" + std::string(80, 'x') + "|" +
+                                                  std::string(80, 'x') + "|" + std::string(15, 'x') + "|"},
+    {"AvatarRepeatOf0", "a.avt", std::string("\x19x\x00" "y", 4), "y|"},
+    {"AvatarGoToGivesTheColumnFirst", "a.avt", "\x16\x08\x03\x02" "z", "|..z|", 1, 2, 0x07},
+    {"AvatarCursorMoves", "a.avt", "ab\x16\x05\x16\x05" "c\x16\x04\x16\x06" "d\x16\x03" "e", "cb.e|..d|"},
+    {"AvatarClearToTheLineEnd", "a.avt", "abcd\x16\x05\x16\x05\x16\x01\x20\x16\x07", "ab|", 0, 79, 0x20},
+    {"AvatarClearScreen", "a.avt", "\x16\x01\x1f" "ab\x0c" "c", "c|", 0, 0, 0x07},
+    {"AvatarCarriageReturnDoesNothing", "a.avt", "ab\rc\nd", "abc|d|"},
+    {"AvatarWrapsAtOnce", "a.avt", line80 + "\nx", line80 + "||x|"},
+    {"AvatarCommandAtTheEnd", "a.avt", "ab\x16", "ab|", 0, 0, 0x07, "the file ends inside a command"},
+    {"AvatarRepeatCutShort", "a.avt", "ab\x19x", "ab|", 0, 0, 0x07, "the file ends inside a command"},
+};
+
+class ReadText : public ::testing::TestWithParam<text_case> {};
+
+TEST_P(ReadText, GlyphsAndColours) {
+    const text_case& c = GetParam();
+    for (size_t piece : {size_t{0}, size_t{1}, size_t{3}}) {
+        read_result r = read_art(c.bytes, c.file_name, nullptr, piece);
+        EXPECT_EQ(rows_text(*r.art), c.rows) << "pieces of " << piece;
+        EXPECT_EQ(r.art->at(c.row, c.col).attr, c.attr) << "pieces of " << piece;
+        EXPECT_EQ(r.problem, c.problem) << "pieces of " << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadText, ::testing::ValuesIn(text_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFormats, WidthAndFormatFromTheRecord) {
+    sauce pcb = record_of(1, 4, 4);
+    read_result r = read_art("abcdef", "noname", &pcb);
+    EXPECT_EQ(r.format->name, std::string("pcboard"));
+    EXPECT_EQ(rows_text(*r.art), "abcd|ef|");
+    sauce avt = record_of(1, 5, 3, 1);
+    r = read_art("abcd", "x.ans", &avt);
+    EXPECT_EQ(r.format->name, std::string("avatar"));
+    EXPECT_EQ(rows_text(*r.art), "abc|d|");
+    EXPECT_TRUE(r.ice);
+}
+
 class ReadWhole : public ::testing::TestWithParam<whole_case> {};
 
 TEST_P(ReadWhole, TheSameInAnyPieces) {
