@@ -16,6 +16,7 @@ bool is_black(rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
 }  // namespace
 
 bool has_direct_colours(const canvas& art) {
+    if (art.look().recolours()) return true;
     for (int r = 0; r < art.rows(); ++r) {
         const cell* row = art.row(r);
         for (int c = 0; c < art.width(); ++c)
@@ -52,7 +53,7 @@ std::string positioned_ansi(const canvas& art, bool ice) {
         const cell* row = art.row(r);
         int last = -1;
         for (int c = 0; c < art.width(); ++c) {
-            const cell& x = row[c];
+            const cell x = shown_cell(row[c], art.look(), ice);
             bool fg_direct = (x.direct & cell::direct_fg) && !is_black(x.fg_rgb);
             bool bg_direct = (x.direct & cell::direct_bg) && !is_black(x.bg_rgb);
             int key = (kept_attribute(x.attr, ice) << 8) | x.direct;

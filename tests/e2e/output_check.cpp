@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "e2e/utf8.h"
+#include "screen/codepage.h"
 #include "screen/cp437.h"
 
 namespace e2e {
@@ -51,8 +52,17 @@ std::string describe(size_t offset, std::string_view s, const char* what) {
 
 // A code point the screen can show: a glyph of the code page, which
 // excludes C0 and C1 controls and DEL.
+// A glyph of code page 437, or of another code page a picture may be
+// written in.
 bool is_glyph(long cp) {
-    return cp >= 0x20 && cp != 0x7F && qrb::cp437_from_codepoint(static_cast<char32_t>(cp)) >= 0;
+    if (cp < 0x20 || cp == 0x7F) return false;
+    if (qrb::cp437_from_codepoint(static_cast<char32_t>(cp)) >= 0) return true;
+    for (int page : qrb::known_codepages()) {
+        const qrb::glyph_table& t = qrb::glyphs_of(page);
+        for (int code = 128; code < 256; ++code)
+            if (t.codepoint(static_cast<uint8_t>(code)) == static_cast<char32_t>(cp)) return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What may reach the terminal: the program's own control sequences (cursor
 // positions, colours, clearing, the private modes it sets and resets, and
-// the CAN that starts its restore) and the code page 437 glyphs as UTF-8. Nothing of an art file's own
+// the CAN that starts its restore) and the glyphs of code page 437 (or of
+// another code page a picture is written in) as UTF-8. Nothing of an art file's own
 // escape sequences or raw bytes.
 #pragma once
 
