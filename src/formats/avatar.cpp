@@ -92,7 +92,7 @@ private:
             break;
         case go_to:
             col_ = std::clamp(a[1] - 1, 0, width_ - 1);
-            row_ = std::max(a[2] - 1, 0);
+            row_ = std::clamp(a[2] - 1, 0, art_.max_rows());
             break;
         default: break;  // of the later Avatar levels: not drawn
         }
