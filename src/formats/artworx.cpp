@@ -50,7 +50,7 @@ public:
             size_t have = head_.have();
             fail(have == 0 ? "the file is empty"
                  : have <= palette_size ? "the file ends inside its palette" : "the file ends inside its font");
-        } else if (have_code_) {
+        } else if (have_code_ && !ended()) {
             fail("the file ends between a character and its attribute");
         }
     }

@@ -18,8 +18,8 @@ public:
         const uint8_t* p = bytes.data();
         const uint8_t* end = p + bytes.size();
         if (have_code_ && p < end) {
-            if (!put(code_, *p++)) return;
             have_code_ = false;
+            if (!put(code_, *p++)) return;
         }
         for (; end - p >= 2; p += 2)
             if (!put(p[0], p[1])) return;
@@ -30,7 +30,7 @@ public:
     }
 
     void finish() override {
-        if (have_code_) fail("the file ends between a character and its attribute");
+        if (have_code_ && !ended()) fail("the file ends between a character and its attribute");
     }
 
 private:
