@@ -33,16 +33,8 @@ public:
                 fail("a palette value is over 63; taken as 63");
             set_font(art_.look(), head_.data() + 1 + palette_size, font_height, 256);
         }
-        if (have_code_ && p < end) {
-            have_code_ = false;
-            if (!put(code_, *p++)) return;
-        }
-        for (; end - p >= 2; p += 2)
-            if (!put(p[0], p[1])) return;
-        if (p < end) {
-            code_ = *p;
-            have_code_ = true;
-        }
+        if (!cells_.take(p, end)) this->end();
+        last_row_ = cells_.cells().row();
     }
 
     void finish() override {
@@ -50,7 +42,7 @@ public:
             size_t have = head_.have();
             fail(have == 0 ? "the file is empty"
                  : have <= palette_size ? "the file ends inside its palette" : "the file ends inside its font");
-        } else if (have_code_ && !ended()) {
+        } else if (cells_.half() && !ended()) {
             fail("the file ends between a character and its attribute");
         }
     }
@@ -58,19 +50,8 @@ public:
 private:
     bool file_ice() const override { return true; }
 
-    bool put(uint8_t ch, uint8_t attr) {
-        if (!cells_.put(ch, attr)) {
-            end();
-            return false;
-        }
-        last_row_ = cells_.row();
-        return true;
-    }
-
     byte_gather head_;
-    cell_run cells_;
-    uint8_t code_ = 0;
-    bool have_code_ = false;
+    cell_pairs cells_;
 };
 
 // The version byte (1), then a palette whose every value is 0-63: a file

@@ -15,25 +15,14 @@ namespace {
 enum : uint8_t { clear_screen = 12, command = 22, repeat = 25, end_of_file = 26 };
 enum : uint8_t { set_attr = 1, blink_on, up, down, left, right, clear_line, go_to };
 
-class avatar_reader final : public art_reader {
+class avatar_reader final : public text_reader {
 public:
-    avatar_reader(canvas& art, const reader_setup& setup) : art_reader(art, setup) {
-        width_ = std::min(record_width(80), canvas::max_width);
-        set_width(width_);
-    }
-
-    void feed(std::span<const uint8_t> bytes) override {
-        for (uint8_t b : bytes) {
-            if (ended()) return;
-            byte(b);
-        }
-    }
+    using text_reader::text_reader;
 
     void finish() override {
         if (!args_.empty() || lead_ != 0) fail("the file ends inside a command");
     }
 
-    int cursor_row() const override { return row_; }
 
 private:
     // The bytes a command takes after its lead byte (and, for ^V, after
@@ -45,7 +34,7 @@ private:
         return which == set_attr ? 2 : which == go_to ? 3 : 1;
     }
 
-    void byte(uint8_t b) {
+    void byte(uint8_t b) override {
         if (lead_ != 0) {
             args_.push_back(b);
             if (args_.size() == wanted()) perform();
@@ -109,9 +98,6 @@ private:
         }
     }
 
-    int width_ = 80;
-    int row_ = 0, col_ = 0;
-    uint8_t attr_ = 0x07;
     uint8_t lead_ = 0;  // ^V or ^Y whose bytes are being read
     std::vector<uint8_t> args_;
 };

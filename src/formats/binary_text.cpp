@@ -16,21 +16,12 @@ public:
 
     void feed(std::span<const uint8_t> bytes) override {
         const uint8_t* p = bytes.data();
-        const uint8_t* end = p + bytes.size();
-        if (have_code_ && p < end) {
-            have_code_ = false;
-            if (!put(code_, *p++)) return;
-        }
-        for (; end - p >= 2; p += 2)
-            if (!put(p[0], p[1])) return;
-        if (p < end) {
-            code_ = *p;
-            have_code_ = true;
-        }
+        if (!cells_.take(p, p + bytes.size())) end();
+        last_row_ = cells_.cells().row();
     }
 
     void finish() override {
-        if (have_code_ && !ended()) fail("the file ends between a character and its attribute");
+        if (cells_.half() && !ended()) fail("the file ends between a character and its attribute");
     }
 
 private:
@@ -41,18 +32,7 @@ private:
         return default_width;
     }
 
-    bool put(uint8_t ch, uint8_t attr) {
-        if (!cells_.put(ch, attr)) {
-            end();
-            return false;
-        }
-        last_row_ = cells_.row();
-        return true;
-    }
-
-    cell_run cells_;
-    uint8_t code_ = 0;
-    bool have_code_ = false;
+    cell_pairs cells_;
 };
 
 std::unique_ptr<art_reader> make(canvas& art, const reader_setup& setup) {

@@ -22,29 +22,18 @@ int hex_value(uint8_t b) {
 
 uint8_t upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 32) : b; }
 
-class pcboard_reader final : public art_reader {
+class pcboard_reader final : public text_reader {
 public:
-    pcboard_reader(canvas& art, const reader_setup& setup) : art_reader(art, setup) {
-        width_ = std::min(record_width(80), canvas::max_width);
-        set_width(width_);
-    }
-
-    void feed(std::span<const uint8_t> bytes) override {
-        for (uint8_t b : bytes) {
-            if (ended()) return;
-            byte(b);
-        }
-    }
+    using text_reader::text_reader;
 
     // A code cut off by the end is text.
     void finish() override { give_up_code(); }
 
-    int cursor_row() const override { return row_; }
 
 private:
     enum class code_match { no, more, colour, clear, position };
 
-    void byte(uint8_t b) {
+    void byte(uint8_t b) override {
         if (!code_.empty() || b == '@') {
             code_ += static_cast<char>(b);
             switch (match()) {
@@ -133,9 +122,6 @@ private:
         row_ = std::min(row_, art_.max_rows());
     }
 
-    int width_ = 80;
-    int row_ = 0, col_ = 0;
-    uint8_t attr_ = 0x07;
     std::string code_;  // an @ code being read
 };
 

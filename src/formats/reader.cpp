@@ -33,6 +33,36 @@ void art_reader::fail(std::string why) {
     if (problem_.empty()) problem_ = std::move(why);
 }
 
+text_reader::text_reader(canvas& art, const reader_setup& setup)
+    : art_reader(art, setup), width_(std::min(record_width(80), canvas::max_width)) {
+    set_width(width_);
+}
+
+void text_reader::feed(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+        if (ended()) return;
+        byte(b);
+    }
+}
+
+bool cell_pairs::take(const uint8_t*& p, const uint8_t* end) {
+    if (have_code_ && p < end) {
+        have_code_ = false;
+        if (!put(code_, *p++)) return false;
+    }
+    for (; end - p >= 2; p += 2) {
+        if (!put(p[0], p[1])) {
+            p += 2;
+            return false;
+        }
+    }
+    if (p < end) {
+        code_ = *p++;
+        have_code_ = true;
+    }
+    return true;
+}
+
 bool byte_gather::take(const uint8_t*& p, const uint8_t* end) {
     size_t wanted = size_ - bytes_.size();
     size_t n = std::min<size_t>(wanted, static_cast<size_t>(end - p));

@@ -3,6 +3,7 @@
 // font and code page of the file on the canvas's look. No I/O.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -75,6 +76,23 @@ private:
     bool ended_ = false;
 };
 
+// A reader of text with codes of its own (PCBoard, Avatar): a byte at a
+// time, a cursor and the attribute glyphs are written with, on a canvas as
+// wide as the SAUCE record says, else 80 columns.
+class text_reader : public art_reader {
+public:
+    text_reader(canvas& art, const reader_setup& setup);
+    void feed(std::span<const uint8_t> bytes) final;
+    int cursor_row() const override { return row_; }
+
+protected:
+    virtual void byte(uint8_t b) = 0;
+
+    int width_;
+    int row_ = 0, col_ = 0;
+    uint8_t attr_ = 0x07;
+};
+
 // Cells laid one after another, row after row, on a grid `width` cells
 // wide; a grid wider than the canvas loses its columns past the canvas's.
 // A row is counted as reached only when a cell is put on it.
@@ -107,6 +125,30 @@ private:
     canvas& art_;
     int width_;
     int row_ = 0, col_ = 0;
+};
+
+// Pairs of character code and attribute, as Binary Text and the formats
+// made from it hold their cells, laid on a cell_run; a pair cut by the end
+// of a piece is finished by the next one.
+class cell_pairs {
+public:
+    // row_limit: the rows there are to be, at the most.
+    cell_pairs(canvas& art, int width, int row_limit = INT_MAX) : cells_(art, width), row_limit_(row_limit) {}
+
+    // Lays the pairs of [p, end), moving p past them; false, once the
+    // cells go past the canvas's bound or reach the row limit.
+    bool take(const uint8_t*& p, const uint8_t* end);
+    // One cell; false as take is.
+    bool put(uint8_t ch, uint8_t attr) { return cells_.put(ch, attr) && cells_.rows_done() < row_limit_; }
+    // A code waits for its attribute.
+    bool half() const { return have_code_; }
+    const cell_run& cells() const { return cells_; }
+
+private:
+    cell_run cells_;
+    int row_limit_;
+    uint8_t code_ = 0;
+    bool have_code_ = false;
 };
 
 // Bytes gathered until a fixed-size part of a file (a header, a palette, a

@@ -73,8 +73,8 @@ public:
         case part::skip: fail("the file ends inside its font"); break;
         case part::cells:
             if (ended()) break;
-            if (stage_ != stage::count || have_code_) fail("the file ends inside a cell");
-            else if (cells_ && cells_->rows_done() < height_) fail("the file ends before the height its header gives");
+            if (stage_ != stage::count || (cells_ && cells_->half())) fail("the file ends inside a cell");
+            else if (cells_ && cells_->cells().rows_done() < height_) fail("the file ends before the height its header gives");
             break;
         }
     }
@@ -104,7 +104,7 @@ private:
             fail("it is " + std::to_string(width_) + " columns wide; the first " + std::to_string(canvas::max_width) +
                  " are kept");
         set_width(width_);
-        cells_.emplace(art_, width_);
+        cells_.emplace(art_, width_, height_);
         if (flags_ & has_palette) {
             section_.expect(palette_size);
             part_ = part::palette;
@@ -132,21 +132,13 @@ private:
     // A cell; the picture ends at the height the header gives, or at the
     // canvas's bound.
     void put(uint8_t ch, uint8_t attr) {
-        if (!cells_->put(ch, attr)) return end();
-        last_row_ = cells_->row();
-        if (cells_->rows_done() >= height_) end();
+        if (!cells_->put(ch, attr)) end();
+        last_row_ = cells_->cells().row();
     }
 
     const uint8_t* pairs(const uint8_t* p, const uint8_t* end) {
-        if (have_code_) {
-            have_code_ = false;
-            put(code_, *p++);
-        }
-        for (; end - p >= 2 && !ended(); p += 2) put(p[0], p[1]);
-        if (p < end && !ended()) {
-            code_ = *p++;
-            have_code_ = true;
-        }
+        if (!cells_->take(p, end)) this->end();
+        last_row_ = cells_->cells().row();
         return p;
     }
 
@@ -196,13 +188,12 @@ private:
     size_t skip_ = 0;
     int width_ = 0, height_ = 0, font_height_ = 0, glyphs_ = 256;
     uint8_t flags_ = 0;
-    std::optional<cell_run> cells_;
+    std::optional<cell_pairs> cells_;
     // A plain cell or a run under way.
     stage stage_ = stage::count;
     run_kind kind_ = plain_run;
     int left_ = 0;
     uint8_t code_ = 0, attr_ = 0;
-    bool have_code_ = false;
 };
 
 header_match header(std::span<const uint8_t> head) { return starts_with(head, "XBIN\x1a"); }

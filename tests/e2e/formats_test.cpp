@@ -15,18 +15,6 @@ namespace {
 
 using namespace fixture;
 
-std::string strip_sgr(const std::string& text) {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x1b') {
-            while (i < text.size() && text[i] != 'm') ++i;
-            continue;
-        }
-        plain += text[i];
-    }
-    return plain;
-}
-
 detached_result print(const fixture_dir& dir, std::vector<std::string> args) {
     return run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, args, {},
                         {"TERM=xterm-256color", "COLORTERM=truecolor"});

@@ -67,6 +67,18 @@ bool is_glyph(long cp) {
 
 }  // namespace
 
+std::string strip_sgr(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b') {
+            while (i < text.size() && text[i] != 'm') ++i;
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
 std::vector<std::string> foreign_output(std::string_view output) {
     std::vector<std::string> found;
     std::string_view rest = output;

@@ -14,4 +14,7 @@ namespace e2e {
 // One description for each piece of output that is none of those.
 std::vector<std::string> foreign_output(std::string_view output);
 
+// The text without its SGR sequences (ESC up to the next 'm').
+std::string strip_sgr(const std::string& text);
+
 }  // namespace e2e
