@@ -97,15 +97,9 @@ private:
     void text(uint8_t b) {
         // The wrap rule of ANSI text: a glyph in the last column leaves the
         // cursor past it until the next byte.
-        if (col_ == width_) {
-            col_ = 0;
-            ++row_;
-        }
+        if (col_ == width_) next_row();
         switch (b) {
-        case '\n':
-            ++row_;
-            col_ = 0;
-            break;
+        case '\n': next_row(); break;
         case '\r': col_ = 0; break;
         case '\t': col_ = std::min(col_ + 8, max_col); break;
         case 0x1A: end(); break;
@@ -119,7 +113,12 @@ private:
             col_ = std::min(col_ + 1, max_col);
             break;
         }
-        row_ = std::min(row_, art_.max_rows());
+    }
+
+    // Rows past the canvas's bound all count as the one just past it.
+    void next_row() {
+        row_ = std::min(row_ + 1, art_.max_rows());
+        col_ = 0;
     }
 
     std::string code_;  // an @ code being read
