@@ -123,10 +123,4 @@ void art_loader::finish() {
     update_doc();
 }
 
-bool art_loader::reload() {
-    if (!file_->rewind()) return false;
-    start(how_.format);
-    return true;
-}
-
 }  // namespace qrb::app
