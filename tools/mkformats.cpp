@@ -22,13 +22,17 @@ std::mt19937 rng(1993);
 
 uint8_t any_byte() { return static_cast<uint8_t>(rng() & 0xff); }
 
-std::string random_cells(int count, bool plain_codes = false) {
+// Cells of any code and attribute but for background 8 with blink, which
+// the reference renderer draws wrong in Binary Text (its own file shows
+// that); plain_codes leaves out the codes below 32.
+std::string random_cells(int count, bool plain_codes = false, bool dark_grey = false) {
     std::string out;
     for (int i = 0; i < count; ++i) {
-        uint8_t ch = any_byte();
+        uint8_t ch = any_byte(), attr = any_byte();
         if (plain_codes && ch < 32) ch = static_cast<uint8_t>(ch + 64);
+        if (!dark_grey && (attr >> 4) == 8) attr &= 0x0f;
         out += static_cast<char>(ch);
-        out += static_cast<char>(any_byte());
+        out += static_cast<char>(attr);
     }
     return out;
 }
@@ -104,7 +108,7 @@ bool write_wrong(const std::string& dir, const std::string& vga) {
     commented.comments = {"a comment line", "and another"};
     return write(dir, "wrong-ice.bin", random_cells(160 * 5) + sauce_bytes(ice)) &&
            write(dir, "wrong-width.bin", random_cells(40 * 5) + sauce_bytes(narrow)) &&
-           write(dir, "wrong-comments.bin", random_cells(160 * 5) + sauce_bytes(commented)) &&
+           write(dir, "wrong-comments.bin", random_cells(160 * 4 + 60) + sauce_bytes(commented)) &&
            write(dir, "wrong-part-row.bin", random_cells(160 * 2 + 50)) &&
            write(dir, "wrong-blink.xb", xbin_header(80, 5, 16, 2) + vga + random_cells(80 * 5)) &&
            write(dir, "wrong-narrow.idf", idf_header(0, 0, 39, 9) + random_cells(40 * 10, true) + vga + odd_palette_63()) &&
@@ -147,6 +151,7 @@ int main(int argc, char** argv) {
     tundra_record.data_type = 1;
     tundra_record.file_type = 8;
     bool ok = write(dir, "random.bin", random_cells(160 * 30)) &&
+              write(dir, "wrong-dark-grey.bin", random_cells(160 * 10, false, true)) &&
               write(dir, "width80.bin", random_cells(80 * 25) + sauce_bytes(binary_record)) &&
               write(dir, "plain.xb", xbin_header(80, 25, 16, 1 | 2 | 8) + odd_palette_63() + vga + random_cells(80 * 25)) &&
               write(dir, "runs.xb", xbin_header(100, 30, 16, 2 | 4 | 8) + vga + random_runs(100 * 30)) &&
