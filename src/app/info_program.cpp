@@ -1,9 +1,12 @@
 #include "app/info_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 #include <poll.h>
 
+#include "formats/formats.h"
 #include "host/namedfile.h"
 #include "host/standard_output.h"
 #include "sauce/fields.h"
@@ -39,25 +42,38 @@ void append_json_string(const std::string& utf8, std::string& out) {
 }
 
 // The record is at the end of a file; standard input is read to its end
-// to find it.
-std::optional<sauce> record_of(named_file& file) {
-    if (!file.is_stdin() || file.record()) return file.record();
+// to find it. The first bytes are kept in `head`, enough to tell a format
+// by its header.
+std::optional<sauce> record_of(named_file& file, std::vector<uint8_t>& head) {
+    constexpr size_t head_size = 256;
     std::span<const uint8_t> bytes;
+    bool whole = !file.is_stdin() || file.record();
     for (;;) {
         named_file::status s = file.read(bytes);
         if (s == named_file::status::end) break;
         if (s == named_file::status::again) {
             struct pollfd in = {file.fd(), POLLIN, 0};
             poll(&in, 1, -1);
+            continue;
         }
+        head.insert(head.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), head_size - std::min(head.size(), head_size))));
+        if (whole && head.size() >= head_size) break;
     }
     return file.record();
 }
 
+// The format's name, for a file of any format but ANSI.
+const char* format_of(const options& opts, const named_file& file, const std::optional<sauce>& record,
+                      const std::vector<uint8_t>& head) {
+    const art_format* f = opts.format != nullptr ? opts.format : detect_format(record ? &*record : nullptr, head, file.name(), true);
+    return f == &ansi_format() ? nullptr : f->title;
+}
+
 }  // namespace
 
-std::string describe_text(const std::string& name, const std::optional<sauce>& record) {
+std::string describe_text(const std::string& name, const std::optional<sauce>& record, const char* format) {
     std::string out = "file: " + printable_name(name) + "\n";
+    if (format != nullptr) out += "format: " + std::string(format) + "\n";
     if (!record) return out + "sauce: none\n";
     for (const sauce_field& f : sauce_fields(*record))
         out += f.key + ":" + (f.value.empty() ? "" : " " + utf8_of(f.value)) + "\n";
@@ -65,9 +81,13 @@ std::string describe_text(const std::string& name, const std::optional<sauce>& r
 }
 
 // Comments become one array; every other field a member of its own.
-std::string describe_json(const std::string& name, const std::optional<sauce>& record) {
+std::string describe_json(const std::string& name, const std::optional<sauce>& record, const char* format) {
     std::string out = "{\"file\": ";
     append_json_string(printable_name(name), out);
+    if (format != nullptr) {
+        out += ", \"format\": ";
+        append_json_string(format, out);
+    }
     if (!record) return out + ", \"sauce\": null}\n";
     std::string comments;
     for (const sauce_field& f : sauce_fields(*record)) {
@@ -100,8 +120,10 @@ int run_info(const options& opts) {
             status = 1;
             continue;
         }
-        std::optional<sauce> record = record_of(*file);
-        std::string text = opts.json ? describe_json(name, record) : describe_text(name, record);
+        std::vector<uint8_t> head;
+        std::optional<sauce> record = record_of(*file, head);
+        const char* format = format_of(opts, *file, record, head);
+        std::string text = opts.json ? describe_json(name, record, format) : describe_text(name, record, format);
         if (!opts.json && !first) text.insert(0, "\n");
         if (!writer.write(text)) break;
         first = false;

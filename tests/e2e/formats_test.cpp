@@ -84,6 +84,21 @@ TEST_P(PrintFormats, LinesOfTheirGlyphsAndColours) {
 INSTANTIATE_TEST_SUITE_P(Formats, PrintFormats, ::testing::ValuesIn(print_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FormatsInfo, NamesEveryFormatButAnsi) {
+    fixture_dir dir;
+    dir.write("a.xb", xbin_header(1, 1, 16, 0) + cells("a", 7));
+    dir.write("b.dat", tnd_header() + "x");
+    dir.write("c.ans", "text");
+    detached_result r = print(dir, {"--info", "a.xb", "b.dat", "c.ans"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "file: a.xb\nformat: XBin\nsauce: none\n\nfile: b.dat\nformat: TundraDraw\nsauce: none\n\n"
+                     "file: c.ans\nsauce: none\n");
+    r = print(dir, {"--info", "--json", "--format=avatar", "c.ans"});
+    EXPECT_EQ(r.out, "{\"file\": \"c.ans\", \"format\": \"Avatar\", \"sauce\": null}\n");
+    r = run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, {"--info", "-"}, xbin_header(1, 1, 16, 0) + "a\x07");
+    EXPECT_EQ(r.out, "file: -\nformat: XBin\nsauce: none\n");
+}
+
 TEST(FormatsOption, UnknownNamesAreUsageErrors) {
     fixture_dir dir;
     dir.write("a.ans", "a");
