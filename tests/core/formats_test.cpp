@@ -273,6 +273,20 @@ TEST(XBin, WidthsPastTheCanvasKeepTheirFirstColumns) {
     }
 }
 
+TEST(IceDraw, WidthsPastTheCanvasKeepTheirFirstColumns) {
+    read_result r = read_art(idf_header(0, 0, 65534, 0) + idf_run(200, 'x', 7) + font16 + pc_palette_63(), "a.idf");
+    EXPECT_EQ(r.art->width(), 4096);
+    EXPECT_EQ(rows_text(*r.art), std::string(200, 'x') + "|");
+    EXPECT_EQ(r.problem, "it is 65535 columns wide; the first 4096 are kept");
+}
+
+// Rows as the cells go, whatever the width: not as if 80 columns wide.
+TEST(IceDraw, NarrowPicturesKeepTheirRows) {
+    read_result r = read_art(idf_header(0, 0, 39, 9) + cells(std::string(400, 'n'), 7) + font16 + pc_palette_63(), "a.idf");
+    EXPECT_EQ(r.art->rows(), 10);
+    EXPECT_EQ(r.art->width(), 40);
+}
+
 TEST(XBin, HugeHeightStopsAtTheBound) {
     reader_setup setup;
     setup.max_cells = 160 * 10;  // ten rows

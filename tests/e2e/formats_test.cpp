@@ -20,6 +20,16 @@ detached_result print(const fixture_dir& dir, std::vector<std::string> args) {
                         {"TERM=xterm-256color", "COLORTERM=truecolor"});
 }
 
+// A Binary Text record: two columns, iCE colours, and comment lines.
+std::string binary_record() {
+    sauce_fields f;
+    f.data_type = 5;
+    f.file_type = 1;
+    f.flags = 1;
+    f.comments = {"one comment", "and another"};
+    return sauce_bytes(f);
+}
+
 std::string cyrillic_record() {
     sauce_fields f;
     f.font = "IBM VGA 866";
@@ -40,6 +50,8 @@ void PrintTo(const print_case& c, std::ostream* os) { *os << c.name; }
 
 const print_case print_cases[] = {
     {"BinaryText", "a.bin", cells("bin", 0x1e), {}, "bin\n", "\x1b[0;38;2;255;255;85;48;2;0;0;170mbin", ""},
+    {"BinaryTextRecordWithComments", "a.bin", cells("abcd", 0x9e) + binary_record(), {}, "ab\ncd\n",
+     "\x1b[0;38;2;255;255;85;48;2;85;85;255mab", ""},
     {"XBinWithItsPalette", "a.xb", xbin_header(2, 2, 16, 1) + odd_palette_63() + cells("xbin", 0x01), {}, "xb\nin\n",
      "\x1b[0;38;2;16;243;44;48;2;0;255;0mxb", ""},
     {"XBinPaletteIn256Colours", "a.xb", xbin_header(2, 1, 16, 1) + odd_palette_63() + cells("xb", 0x01), {"--color=256"},
