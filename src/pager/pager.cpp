@@ -234,8 +234,8 @@ void pager::compose_info(frame& out) const {
         if (doc_->art != nullptr) {
             const art_look& look = doc_->art->look();
             if (look.own_font())
-                lines.emplace_back("Own font", std::to_string(look.font.glyphs) + " glyphs 8x" +
-                                                   std::to_string(look.font.height) + ", not shown in text");
+                lines.emplace_back("Charset", "its own, " + std::to_string(look.font.glyphs) + " glyphs 8x" +
+                                                  std::to_string(look.font.height) + ", not shown in text");
             if (look.palette) lines.emplace_back("Palette", "its own, as 24-bit colours");
             if (look.codepage != 437)
                 lines.emplace_back("Glyphs", "code page " + std::to_string(look.codepage) + ", " +

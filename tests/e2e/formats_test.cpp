@@ -132,7 +132,7 @@ TEST(FormatsPager, StatusLineSaysTheOwnFontIsNotShown) {
     EXPECT_EQ(term.at(1, 1).fg, (qrb::rgb{243, 73, 150}));
     EXPECT_EQ(term.at(1, 1).bg, (qrb::rgb{16, 243, 44}));
     term.send("i");
-    EXPECT_TRUE(term.wait_for_frame([&] { return term.dump().find("Own font") != std::string::npos; })) << term.dump();
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.dump().find("Charset: its own, 256 glyphs 8x16") != std::string::npos; })) << term.dump();
     term.send("q");
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
