@@ -2,42 +2,105 @@
 
 #include <algorithm>
 
+#include "ansi/dialect.h"
+
 namespace qrb::app {
+namespace {
+
+// The width the record gives to character art, as the scene's renderers
+// take it.
+std::optional<int> record_width(const std::optional<sauce>& record) {
+    if (!record || record->data_type != static_cast<uint8_t>(sauce_datatype::character) || record->file_type > 2)
+        return std::nullopt;
+    int width = record->width();
+    return width > 0 ? std::optional(std::min(width, canvas::max_width)) : std::nullopt;
+}
+
+std::span<const uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+dialect dialect_for(dialect_choice choice, bool has_record, std::span<const uint8_t> first_part) {
+    switch (choice) {
+    case dialect_choice::dos: return dialect::dos;
+    case dialect_choice::terminal: return dialect::terminal;
+    case dialect_choice::automatic: break;
+    }
+    return !has_record && made_for_terminal(first_part) ? dialect::terminal : dialect::dos;
+}
+
+const char* dialect_name(dialect d) { return d == dialect::terminal ? "terminal" : "dos"; }
 
 art_loader::art_loader(std::unique_ptr<named_file> file, const load_options& how)
     : file_(std::move(file)), how_(how) {
-    start(how_.format);
+    start();
 }
 
-// A fresh canvas; the reader comes once the format is known, at once when
-// the command line or the record names it.
-void art_loader::start(const art_format* format) {
+// The reader starts at once where the command line or the record names
+// the format and, for ANSI, the dialect needs no look at the art: DOS art
+// asked for, or with a record to say so. Otherwise the first part is read
+// before anything is drawn.
+void art_loader::start() {
     pending_ = {};
     fed_ = 0;
-    head_.clear();
+    first_part_.clear();
+    done_ = false;
     const auto& record = file_->record();
     setup_ = reader_setup{record ? &*record : nullptr, how_.ice, how_.codepage, max_canvas_cells, min_bound_width,
                           how_.row_limit};
     art_ = std::make_unique<canvas>(80, setup_.row_bound(80));
     reader_.reset();
     format_ = nullptr;
-    done_ = false;
+    dialect_ = dialect::dos;
     doc_.name = file_->name();
     doc_.art = art_.get();
     doc_.record = setup_.record;
-    doc_.loading = true;
     doc_.format = nullptr;
     doc_.problem.clear();
-    if (format == nullptr && setup_.record != nullptr && setup_.record->data_type != 0)
+    doc_.terminal = false;
+    doc_.loading = true;
+    const art_format* format = how_.format;
+    if (format == nullptr && record && record->data_type != 0)
         format = detect_format(setup_.record, {}, file_->name(), false);
-    if (format != nullptr) begin(format);
+    looking_ahead_ = reads_ahead(format);
+    if (!looking_ahead_) begin(format, {});
     update_doc();
 }
 
-void art_loader::begin(const art_format* format) {
+// The first part is needed to find the format, and for ANSI to tell the
+// terminal dialect.
+bool art_loader::reads_ahead(const art_format* format) const {
+    if (format == nullptr) return true;
+    if (format != &ansi_format()) return false;
+    return how_.dialect == dialect_choice::terminal ||
+           (how_.dialect == dialect_choice::automatic && !file_->record().has_value());
+}
+
+// The reader of the format, on a canvas of its own; ANSI in the dialect
+// and width the first part shows.
+void art_loader::begin(const art_format* format, std::span<const uint8_t> first_part) {
     format_ = format;
+    dialect_ = dialect::dos;
+    if (format == &ansi_format()) {
+        dialect_ = dialect_for(how_.dialect, file_->record().has_value(), first_part);
+        setup_.ansi_dialect = dialect_;
+        setup_.ansi_width = width_for(dialect_, first_part);
+    }
+    art_ = std::make_unique<canvas>(80, setup_.row_bound(80));
     reader_ = format->make(*art_, setup_);
+    doc_.art = art_.get();
     doc_.format = format->title;
+    doc_.terminal = dialect_ == dialect::terminal;
+}
+
+// The record's width; without one, 80, or in the terminal dialect the
+// longest line where that is wider.
+int art_loader::width_for(dialect how, std::span<const uint8_t> first_part) const {
+    std::optional<int> width = record_width(file_->record());
+    if (width) return *width;
+    return how == dialect::terminal ? terminal_width(first_part, 80) : 80;
 }
 
 bool art_loader::ice() const {
@@ -50,35 +113,56 @@ void art_loader::update_doc() {
     if (reader_) doc_.problem = reader_->problem();
 }
 
+// The next piece of the file; standard input's is kept as well.
+named_file::status art_loader::read(std::span<const uint8_t>& bytes) {
+    named_file::status status = file_->read(bytes);
+    if (status == named_file::status::data && file_->is_stdin() && kept_whole_) {
+        if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        else kept_whole_ = false;
+    }
+    return status;
+}
+
+// Reads until the format is known and, for ANSI art whose dialect is to be
+// told, up to dialect_lookahead bytes or what a slow source has so far;
+// then starts the reader on them.
+art_loader::progress art_loader::look_ahead() {
+    bool at_end = false;
+    const art_format* format = nullptr;
+    while (first_part_.size() < dialect_lookahead) {
+        std::span<const uint8_t> bytes;
+        named_file::status status = read(bytes);
+        if (status == named_file::status::end) {
+            at_end = true;
+            break;
+        }
+        if (status == named_file::status::again) {
+            if (first_part_.empty() || format == nullptr) return progress::waiting;
+            break;
+        }
+        first_part_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        format = how_.format != nullptr ? how_.format
+                                        : detect_format(setup_.record, bytes_of(first_part_), file_->name(), false);
+        if (format != nullptr && !reads_ahead(format)) break;
+    }
+    if (format == nullptr || at_end)
+        format = how_.format != nullptr ? how_.format : detect_format(setup_.record, bytes_of(first_part_), file_->name(), true);
+    looking_ahead_ = false;
+    begin(format, bytes_of(first_part_));
+    pending_ = bytes_of(first_part_);
+    return progress::more;
+}
+
 art_loader::progress art_loader::step(uint64_t limit) {
     if (done_) return progress::done;
     if (limit == 0) return progress::more;
+    if (looking_ahead_ && look_ahead() == progress::waiting) return progress::waiting;
     if (pending_.empty()) {
         std::span<const uint8_t> bytes;
-        switch (file_->read(bytes)) {
+        switch (read(bytes)) {
         case named_file::status::again: return progress::waiting;
-        case named_file::status::end:
-            if (!reader_) {
-                begin(detect_format(setup_.record, head_, file_->name(), true));
-                pending_ = head_;
-                if (!pending_.empty()) return progress::more;
-            }
-            finish();
-            return progress::done;
+        case named_file::status::end: finish(); return progress::done;
         case named_file::status::data: break;
-        }
-        if (file_->is_stdin() && kept_whole_) {
-            if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            else kept_whole_ = false;
-        }
-        if (!reader_) {
-            // Too few bytes yet to tell a header from text: gathered until
-            // they are enough.
-            head_.insert(head_.end(), bytes.begin(), bytes.end());
-            const art_format* format = detect_format(setup_.record, head_, file_->name(), false);
-            if (format == nullptr) return progress::more;
-            begin(format);
-            bytes = head_;
         }
         pending_ = bytes;
     }
@@ -93,8 +177,8 @@ art_loader::progress art_loader::step(uint64_t limit) {
 }
 
 // Standard input's record is known only now: when it asks for another
-// width or format, or the art ran on into it without a Ctrl-Z, the picture
-// is drawn again from what was kept.
+// format, width or dialect, or the art ran on into it without a Ctrl-Z,
+// the picture is drawn again from what was kept.
 void art_loader::finish() {
     done_ = true;
     doc_.loading = false;
@@ -103,23 +187,22 @@ void art_loader::finish() {
     const auto& record = file_->record();
     doc_.record = record ? &*record : nullptr;
     if (!file_->is_stdin() || !record || !kept_whole_ || setup_.record != nullptr) return;
-    std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(kept_.data()), kept_.size());
-    const art_format* format = how_.format != nullptr ? how_.format : detect_format(&*record, all, file_->name(), true);
+    size_t art_size = static_cast<size_t>(std::min<uint64_t>(record->art_size, kept_.size()));
+    std::span<const uint8_t> first = bytes_of(kept_).first(std::min(art_size, dialect_lookahead));
+    const art_format* format = how_.format != nullptr ? how_.format : detect_format(&*record, first, file_->name(), true);
     if (format == &ansi_format() && format_ == format) {
         bool ran_into_record = !reader_->ended() && record->art_size < kept_.size();
-        bool same_width = (record->data_type == static_cast<uint8_t>(sauce_datatype::character) &&
-                                   record->file_type <= 2 && record->width() > 0
-                               ? std::min(record->width(), canvas::max_width)
-                               : 80) == art_->width();
-        if (same_width && !ran_into_record && !(record->ice() && !how_.ice)) return;
+        dialect how = dialect_for(how_.dialect, true, first);
+        if (how == dialect_ && width_for(how, first) == art_->width() && !ran_into_record && !(record->ice() && !how_.ice))
+            return;
     }
     std::string bytes = std::move(kept_);
-    bytes.resize(static_cast<size_t>(std::min<uint64_t>(record->art_size, bytes.size())));
-    start(format);
-    reader_->feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    bytes.resize(art_size);
+    setup_.record = &*record;
+    begin(format, bytes_of(bytes).first(std::min(bytes.size(), dialect_lookahead)));
+    doc_.record = setup_.record;
+    reader_->feed(bytes_of(bytes));
     reader_->finish();
-    done_ = true;
-    doc_.loading = false;
     update_doc();
 }
 

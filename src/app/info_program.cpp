@@ -1,11 +1,11 @@
 #include "app/info_program.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <vector>
 #include <poll.h>
 
+#include "ansi/dialect.h"
+#include "app/art_loader.h"
 #include "formats/formats.h"
 #include "host/namedfile.h"
 #include "host/standard_output.h"
@@ -42,38 +42,27 @@ void append_json_string(const std::string& utf8, std::string& out) {
 }
 
 // The record is at the end of a file; standard input is read to its end
-// to find it. The first bytes are kept in `head`, enough to tell a format
-// by its header.
-std::optional<sauce> record_of(named_file& file, std::vector<uint8_t>& head) {
-    constexpr size_t head_size = 256;
+// to find it. The art's first part is kept, for its dialect.
+std::optional<sauce> record_of(named_file& file, std::string& first_part) {
     std::span<const uint8_t> bytes;
-    bool whole = !file.is_stdin() || file.record();
-    for (;;) {
+    while (first_part.size() < dialect_lookahead || (file.is_stdin() && !file.record())) {
         named_file::status s = file.read(bytes);
         if (s == named_file::status::end) break;
         if (s == named_file::status::again) {
             struct pollfd in = {file.fd(), POLLIN, 0};
             poll(&in, 1, -1);
-            continue;
         }
-        head.insert(head.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), head_size - std::min(head.size(), head_size))));
-        if (whole && head.size() >= head_size) break;
+        if (first_part.size() < dialect_lookahead) first_part.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     return file.record();
 }
 
-// The format's name, for a file of any format but ANSI.
-const char* format_of(const options& opts, const named_file& file, const std::optional<sauce>& record,
-                      const std::vector<uint8_t>& head) {
-    const art_format* f = opts.format != nullptr ? opts.format : detect_format(record ? &*record : nullptr, head, file.name(), true);
-    return f == &ansi_format() ? nullptr : f->title;
-}
-
 }  // namespace
 
-std::string describe_text(const std::string& name, const std::optional<sauce>& record, const char* format) {
+std::string describe_text(const std::string& name, const char* dialect, const std::optional<sauce>& record,
+                          const char* format) {
     std::string out = "file: " + printable_name(name) + "\n";
-    if (format != nullptr) out += "format: " + std::string(format) + "\n";
+    out += format != nullptr ? "format: " + std::string(format) + "\n" : "dialect: " + std::string(dialect) + "\n";
     if (!record) return out + "sauce: none\n";
     for (const sauce_field& f : sauce_fields(*record))
         out += f.key + ":" + (f.value.empty() ? "" : " " + utf8_of(f.value)) + "\n";
@@ -81,13 +70,12 @@ std::string describe_text(const std::string& name, const std::optional<sauce>& r
 }
 
 // Comments become one array; every other field a member of its own.
-std::string describe_json(const std::string& name, const std::optional<sauce>& record, const char* format) {
+std::string describe_json(const std::string& name, const char* dialect, const std::optional<sauce>& record,
+                          const char* format) {
     std::string out = "{\"file\": ";
     append_json_string(printable_name(name), out);
-    if (format != nullptr) {
-        out += ", \"format\": ";
-        append_json_string(format, out);
-    }
+    out += format != nullptr ? ", \"format\": " : ", \"dialect\": ";
+    append_json_string(format != nullptr ? format : dialect, out);
     if (!record) return out + ", \"sauce\": null}\n";
     std::string comments;
     for (const sauce_field& f : sauce_fields(*record)) {
@@ -120,10 +108,15 @@ int run_info(const options& opts) {
             status = 1;
             continue;
         }
-        std::vector<uint8_t> head;
-        std::optional<sauce> record = record_of(*file, head);
-        const char* format = format_of(opts, *file, record, head);
-        std::string text = opts.json ? describe_json(name, record, format) : describe_text(name, record, format);
+        std::string first_part;
+        std::optional<sauce> record = record_of(*file, first_part);
+        std::span<const uint8_t> start(reinterpret_cast<const uint8_t*>(first_part.data()), first_part.size());
+        const char* dialect = dialect_name(dialect_for(opts.dialect, record.has_value(), start));
+        const art_format* f =
+            opts.format != nullptr ? opts.format : detect_format(record ? &*record : nullptr, start, file->name(), true);
+        const char* format = f == &ansi_format() ? nullptr : f->title;
+        std::string text =
+            opts.json ? describe_json(name, dialect, record, format) : describe_text(name, dialect, record, format);
         if (!opts.json && !first) text.insert(0, "\n");
         if (!writer.write(text)) break;
         first = false;

@@ -14,8 +14,8 @@ namespace qrb::app {
 namespace {
 
 enum class id {
-    help, version, print, color, rows, ice, no_ice, format, codepage, png, output, output_file, font, bits, scale, info,
-    json, baud
+    help, version, print, color, rows, ice, no_ice, dialect, format, codepage, png, output, output_file, font, bits,
+    scale, info, json, baud
 };
 
 struct option_entry {
@@ -40,6 +40,10 @@ constexpr option_entry option_table[] = {
     {id::rows, "rows", required_argument, 'n', "N", "--print stops after N rows (for preview panes)"},
     {id::ice, "ice", no_argument, 0, nullptr, "the blink bit gives bright backgrounds (iCE colours)"},
     {id::no_ice, "no-ice", no_argument, 0, nullptr, "the blink bit blinks, whatever the file says"},
+    {id::dialect, "dialect", required_argument, 0, "HOW",
+     "how each FILE is read: dos (code page 437, a full row wraps at once), terminal (UTF-8, the wrap "
+     "waits for the next glyph, as wide as the longest line) or auto (the default: terminal for a file "
+     "without a SAUCE record whose start has UTF-8 text, 256-colour or 24-bit colours or OSC strings)"},
     {id::format, "format", required_argument, 0, "NAME",
      "read every FILE as this format, whatever its record, header and name say: ansi, bin (Binary Text), xbin, "
      "adf (ArtWorx), idf (iCE Draw), tundra, pcboard or avatar"},
@@ -200,6 +204,12 @@ parse_result parse_options(int argc, char** argv, options& out) {
             out.codepage = static_cast<int>(*n);
             break;
         }
+        case id::dialect:
+            if (value == "auto") out.dialect = dialect_choice::automatic;
+            else if (value == "dos") out.dialect = dialect_choice::dos;
+            else if (value == "terminal") out.dialect = dialect_choice::terminal;
+            else return bad_value("dos, terminal or auto");
+            break;
         case id::png: out.png = true; break;
         case id::output:
             if (value.empty()) return bad_value("a folder");

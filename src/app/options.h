@@ -14,6 +14,9 @@ namespace qrb::app {
 
 enum class colour_choice { automatic, truecolor, cube256, ansi16, never };
 
+// --dialect: how named files are read (see ansi/dialect.h for automatic).
+enum class dialect_choice { automatic, dos, terminal };
+
 struct options {
     bool help = false;
     bool version = false;
@@ -25,6 +28,7 @@ struct options {
     std::optional<bool> ice;    // --ice or --no-ice over the file's own choice
     const art_format* format = nullptr;  // --format: read every FILE as this; null to find it
     int codepage = 0;           // --codepage: the code page of the glyphs; 0 for the record's
+    dialect_choice dialect = dialect_choice::automatic;
 
     bool png = false;           // write pictures instead of showing the files
     std::string output_dir;     // --output: where the pictures go

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/look.h"
@@ -48,6 +49,13 @@ public:
     art_look& look() { return look_; }
     const art_look& look() const { return look_; }
 
+    // The characters that code page 437 has no code for, in the order the
+    // art first used them: a cell marked cell::other_glyph shows
+    // others()[cell.other()]. The number of one, given a number first if
+    // it is new; -1 once cell::max_others are in use.
+    int other_number(char32_t character);
+    const std::vector<char32_t>& others() const { return others_; }
+
 private:
     static constexpr int block_shift = 5;  // 32 rows a block
     static constexpr int block_rows = 1 << block_shift;
@@ -72,6 +80,8 @@ private:
     std::vector<block> blocks_;
     std::vector<cell> blank_row_;
     art_look look_;
+    std::vector<char32_t> others_;
+    std::unordered_map<char32_t, int> other_numbers_;
 };
 
 }  // namespace qrb

@@ -12,8 +12,8 @@ public:
         // The record's width counts for ASCII, ANSI and ANSiMation.
         const sauce* s = setup.record;
         bool text = s != nullptr && s->data_type == static_cast<uint8_t>(sauce_datatype::character) && s->file_type <= 2;
-        set_width(text ? record_width(80) : 80);
-        interpreter_ = std::make_unique<ansi_interpreter>(art_, ice());
+        set_width(setup.ansi_width > 0 ? setup.ansi_width : text ? record_width(80) : 80);
+        interpreter_ = std::make_unique<ansi_interpreter>(art_, ice(), setup.ansi_dialect);
     }
 
     void feed(std::span<const uint8_t> bytes) override {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/interpreter.h"
 #include "canvas/canvas.h"
 #include "sauce/sauce.h"
 
@@ -26,6 +27,10 @@ struct reader_setup {
     long max_cells = 8'000'000;
     int min_bound_width = 160;
     int row_limit = 0;
+    // For ANSI: the dialect, and the width it is drawn at (0: the
+    // record's, else 80).
+    dialect ansi_dialect = dialect::dos;
+    int ansi_width = 0;
 
     // The rows a canvas of this width may keep.
     int row_bound(int width) const;

@@ -1,15 +1,16 @@
 #include "host/printer.h"
 
 #include "screen/codepage.h"
+#include "screen/glyph.h"
 
 namespace qrb {
 namespace {
 
-bool blank_glyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+bool blank_glyph(const cell& c) { return !c.is_other() && (c.ch == ' ' || c.ch == 0 || c.ch == 255); }
 
 // A cell that shows as nothing on a terminal's own black background.
 bool plain_blank(const cell& c, const print_style& how) {
-    if (!blank_glyph(c.ch)) return false;
+    if (!blank_glyph(c)) return false;
     if (!how.colours) return true;
     style s = style_of(c, how.ice);
     return s.bg == 0;
@@ -22,7 +23,11 @@ void print_rows(const canvas& art, int first, int last, const print_style& how, 
     int width = art.width();
     const art_look& look = art.look();
     const glyph_table& glyphs = glyphs_of(look.codepage);
+    // Codes of another code page are its glyphs, unless the art brings its
+    // own characters (the terminal dialect), whose codes are 437's.
     std::vector<cell> shown;
+    const std::vector<char32_t>* others = art.others().empty() ? nullptr : &art.others();
+    const bool page_glyphs = look.codepage != 437 && others == nullptr;
     for (int r = first; r < last; ++r) {
         const cell* row = art.row(r);
         if (look.recolours()) {
@@ -36,7 +41,8 @@ void print_rows(const canvas& art, int first, int last, const print_style& how, 
         pen.forget();
         for (int c = 0; c < end; ++c) {
             if (how.colours) pen.set(style_of(row[c], how.ice), out);
-            out += glyphs.utf8(row[c].ch);
+            if (page_glyphs && !row[c].is_other()) out += glyphs.utf8(row[c].ch);
+            else append_glyph(row[c], others, out);
         }
         if (pen.known()) out += "\x1b[0m";
         out += '\n';

@@ -89,14 +89,14 @@ public:
 private:
     void emit_scroll(std::string& out);
     void move_to(int row, int col, std::string& out);
-    bool rewrite_gap(const cell* cells, int row, int col, bool ice, const glyph_table* page, std::string& out);
+    bool rewrite_gap(const cell* cells, int row, int col, bool ice, std::string& out);
 
     sgr_pen pen_;
     std::vector<cell> shown_;
     std::vector<bool> row_known_;  // false for a row that came in by a scroll
     int rows_ = 0, cols_ = 0;
     bool shown_ice_ = false;
-    const glyph_table* shown_page_ = nullptr;
+    const std::vector<char32_t>* shown_others_ = nullptr;
     bool valid_ = false;
     bool cursor_visible_ = true;  // as the terminal was set up
     int row_ = -1, col_ = -1;     // the terminal's cursor, -1 unknown

@@ -125,18 +125,23 @@ int pager::take_scroll() {
 
 // The picture's cells as the frame shows them: its palette's colours, and
 // its code page's glyphs.
-void pager::copy_cells(const cell* source, int count, cell* dest, frame& out) const {
+void pager::copy_cells(const cell* source, int count, cell* dest, const frame& out) const {
     std::copy(source, source + count, dest);
     const art_look& look = doc_->art->look();
     if (look.recolours())
         for (int i = 0; i < count; ++i) dest[i] = shown_cell(dest[i], look, out.ice);
-    if (out.page != nullptr)
-        for (int i = 0; i < count; ++i) dest[i].direct |= cell::page_glyph;
+    if (out.others != nullptr && out.others == &glyphs_of(look.codepage).characters())
+        for (int i = 0; i < count; ++i) dest[i].set_other(dest[i].ch);
 }
 
-void pager::set_page(frame& out) const {
-    int codepage = doc_ != nullptr && doc_->art != nullptr ? doc_->art->look().codepage : 437;
-    out.page = codepage != 437 ? &glyphs_of(codepage) : nullptr;
+// The characters the cells show beyond code page 437: the art's own (the
+// terminal dialect), or those of its code page, each code numbered as
+// itself.
+void pager::set_glyphs(frame& out) const {
+    out.others = others();
+    if (out.others != nullptr || doc_ == nullptr || doc_->art == nullptr) return;
+    int codepage = doc_->art->look().codepage;
+    if (codepage != 437) out.others = &glyphs_of(codepage).characters();
 }
 
 void pager::compose(frame& out) const {
@@ -144,7 +149,7 @@ void pager::compose(frame& out) const {
     out.cursor_visible = false;
     out.cursor_row = out.cursor_col = 1;
     out.ice = doc_ != nullptr && doc_->ice;
-    set_page(out);
+    set_glyphs(out);
     int picture = rows_ > 1 ? rows_ - 1 : 0;
     int width = picture_cols();
     for (int r = 0; r < picture; ++r) {
@@ -170,7 +175,7 @@ void pager::compose_playing(frame& out, int top) const {
     if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
     out.cursor_visible = false;
     out.ice = doc_ != nullptr && doc_->ice;
-    set_page(out);
+    set_glyphs(out);
     int width = picture_cols();
     for (int r = 0; r < rows_; ++r) {
         cell* dest = &out.at(r, 0);
@@ -231,6 +236,8 @@ void pager::compose_info(frame& out) const {
     }
     if (doc_ != nullptr) {
         if (doc_->format != nullptr) lines.emplace_back("Format", doc_->format);
+        if (doc_->format == nullptr || std::string_view(doc_->format) == "ANSI")
+            lines.emplace_back("Dialect", doc_->terminal ? "terminal" : "DOS");
         if (doc_->art != nullptr) {
             const art_look& look = doc_->art->look();
             if (look.own_font())

@@ -22,6 +22,7 @@ struct document {
     bool loading = false;           // more of the file is still to be read
     const char* format = nullptr;   // the format it is read as ("XBin"), null while unknown
     std::string problem{};          // why the picture is not whole, empty when it is
+    bool terminal = false;          // drawn in the terminal dialect, not the DOS one
 };
 
 enum class pager_command : uint8_t { none, quit, next_file, previous_file };
@@ -59,11 +60,14 @@ public:
 private:
     int picture_rows() const { return doc_ && doc_->art ? doc_->art->rows() : 0; }
     int picture_cols() const { return doc_ && doc_->art ? doc_->art->width() : 0; }
+    const std::vector<char32_t>* others() const {
+        return doc_ && doc_->art && !doc_->art->others().empty() ? &doc_->art->others() : nullptr;
+    }
     void scroll_to(int top);
     void pan_to(int left);
     void clamp();
-    void copy_cells(const cell* source, int count, cell* dest, frame& out) const;
-    void set_page(frame& out) const;
+    void copy_cells(const cell* source, int count, cell* dest, const frame& out) const;
+    void set_glyphs(frame& out) const;
     std::string format_note() const;
     void compose_status(frame& out) const;
     void compose_info(frame& out) const;

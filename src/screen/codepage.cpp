@@ -14,6 +14,7 @@ glyph_table::glyph_table(int number, const char32_t (&upper)[128]) : number_(num
         codepoints_[code] = cp;
         // As in code page 437, the blank codes are written as plain spaces.
         glyphs_[code] = encode_utf8(code == 0 || cp == 0xA0 ? U' ' : cp);
+        characters_.push_back(code == 0 || cp == 0xA0 ? U' ' : cp);
     }
 }
 

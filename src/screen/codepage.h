@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "screen/cp437.h"
 
@@ -16,6 +17,9 @@ public:
     std::string_view utf8(uint8_t code) const { return glyphs_[code].view(); }
     char32_t codepoint(uint8_t code) const { return codepoints_[code]; }
     int number() const { return number_; }
+    // The glyphs as characters, indexed by code, the blanks as spaces: a
+    // frame's list of other characters (screen/glyph.h).
+    const std::vector<char32_t>& characters() const { return characters_; }
 
     // Built from the code page's upper half; codes below 128 show what
     // they show in code page 437.
@@ -25,6 +29,7 @@ private:
     int number_;
     char32_t codepoints_[256];
     utf8_glyph glyphs_[256];
+    std::vector<char32_t> characters_;
 };
 
 // The code pages known here, 437 first.

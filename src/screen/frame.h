@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "screen/cell.h"
-#include "screen/codepage.h"
 
 namespace qrb {
 
@@ -19,8 +18,8 @@ struct frame {
     bool cursor_visible = true;
     // The attribute's bit 7 gives a bright background instead of blink.
     bool ice = false;
-    // The glyphs of the cells marked cell::page_glyph; null for none.
-    const glyph_table* page = nullptr;
+    // The characters that cells marked cell::other_glyph number, or null.
+    const std::vector<char32_t>* others = nullptr;
 
     void resize(int r, int c) {
         rows = r;
