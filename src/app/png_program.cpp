@@ -50,6 +50,9 @@ int run_png(const options& opts) {
             std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
                          loader.art().max_rows());
         png_options how = png_options_for(asked, loader.doc().record);
+        // The cells' code page, where no font is asked for: the record's
+        // font name, of any PC mode, or --codepage.
+        if (asked.font.empty()) how.codepage = loader.art().look().codepage;
         std::string png;
         if (!render_png(loader.art(), loader.ice(), how, png, error)) {
             std::string where = to_stdout ? "standard output" : picture_path(opts, name);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <sys/mman.h>
 
 #include "export/text_image.h"
@@ -30,6 +31,19 @@ constexpr font_entry fonts[] = {
     {"microknight+", 31, "Amiga MicroKnight+"}, {"mosoul", 32, "Amiga mOsOul"},
     {"pot-noodle", 33, "Amiga P0T-NOoDLE"}, {"amiga", 34, nullptr},
 };
+
+// The PC fonts of the other code pages, by libansilove's numbers.
+constexpr std::pair<int, int> codepage_fonts[] = {
+    {737, 3}, {775, 4}, {850, 5}, {852, 6}, {855, 7}, {857, 8}, {860, 9},
+    {861, 10}, {862, 11}, {863, 12}, {865, 13}, {866, 14}, {869, 15},
+};
+
+int font_id(const png_options& how, const font_entry& font) {
+    if (std::string_view(font.name) != "80x25") return font.id;
+    for (const auto& [page, id] : codepage_fonts)
+        if (page == how.codepage) return id;
+    return font.id;
+}
 
 const font_entry* font_named(std::string_view name) {
     for (const font_entry& f : fonts)
@@ -120,7 +134,7 @@ bool render_png(const canvas& art, bool ice, const png_options& how, std::string
     lib->init(&ctx, &options);
     options.columns = static_cast<int16_t>(art.width());
     options.icecolors = true;  // the bit is set only where ice is
-    options.font = static_cast<uint8_t>(font->id);
+    options.font = static_cast<uint8_t>(font_id(how, *font));
     options.bits = static_cast<uint8_t>(how.bits == 9 ? 9 : 8);
     options.scale_factor = static_cast<uint8_t>(how.scale > 1 ? how.scale : 0);
     ctx.buffer = reinterpret_cast<uint8_t*>(image.data());

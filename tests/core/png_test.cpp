@@ -89,6 +89,23 @@ TEST(Png, FontsByNameAndByRecord) {
     EXPECT_EQ(png_options_for({}, nullptr).font, "80x25");
 }
 
+// The cells' code page draws them in its own PC font: code 0x80 is A with
+// a cedilla in 437, the Cyrillic A in 866.
+TEST(Png, CodePageFont) {
+    canvas art = drawn("\x80");
+    picture plain = png_of(art);
+    png_options cyrillic{"80x25", 8, 1};
+    cyrillic.codepage = 866;
+    picture russian = png_of(art, false, cyrillic);
+    EXPECT_NE(plain.pixels, russian.pixels);
+    cyrillic.codepage = 437;
+    EXPECT_EQ(png_of(art, false, cyrillic).pixels, plain.pixels);
+    cyrillic.codepage = 866;
+    png_options amiga{"topaz", 8, 1};
+    amiga.codepage = 866;  // a font asked for by name stays
+    EXPECT_EQ(png_of(art, false, amiga).pixels, png_of(art, false, {"topaz", 8, 1}).pixels);
+}
+
 TEST(TextImage, BinPairsAndTheBlinkBit) {
     canvas art = drawn("\x1b[5;1;33;41mA", 2);
     std::string ice = bin_image(art, true), plain = bin_image(art, false);
