@@ -88,6 +88,7 @@ struct ansilove_api {
     decltype(&::ansilove_clean) clean = nullptr;
     decltype(&::ansilove_binary) binary = nullptr;
     decltype(&::ansilove_ansi) ansi = nullptr;
+    decltype(&::ansilove_xbin) xbin = nullptr;
 };
 
 const ansilove_api* ansilove(std::string& error) {
@@ -106,7 +107,7 @@ const ansilove_api* ansilove(std::string& error) {
         };
         bool all = find(api.init, "ansilove_init") && find(api.error, "ansilove_error") &&
                    find(api.clean, "ansilove_clean") && find(api.binary, "ansilove_binary") &&
-                   find(api.ansi, "ansilove_ansi");
+                   find(api.ansi, "ansilove_ansi") && find(api.xbin, "ansilove_xbin");
         if (!all) failure = "libansilove lacks a function it should have";
         return all;
     }();
@@ -126,8 +127,10 @@ bool render_png(const canvas& art, bool ice, const png_options& how, std::string
         error = "unknown font " + how.font;
         return false;
     }
-    bool direct = has_direct_colours(art);
-    std::string image = direct ? positioned_ansi(art, ice) : bin_image(art, ice);
+    // A font of the file's own goes in an XBin image, with its palette.
+    bool own_font = art.look().own_font();
+    bool direct = !own_font && has_direct_colours(art);
+    std::string image = own_font ? xbin_image(art, ice) : direct ? positioned_ansi(art, ice) : bin_image(art, ice);
 
     struct ansilove_ctx ctx;
     struct ansilove_options options;
@@ -139,7 +142,7 @@ bool render_png(const canvas& art, bool ice, const png_options& how, std::string
     options.scale_factor = static_cast<uint8_t>(how.scale > 1 ? how.scale : 0);
     ctx.buffer = reinterpret_cast<uint8_t*>(image.data());
     ctx.length = image.size();
-    int result = direct ? lib->ansi(&ctx, &options) : lib->binary(&ctx, &options);
+    int result = own_font ? lib->xbin(&ctx, &options) : direct ? lib->ansi(&ctx, &options) : lib->binary(&ctx, &options);
     bool made = result == 0 && ctx.png.buffer != nullptr && ctx.png.length > 0;
     if (made)
         png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
