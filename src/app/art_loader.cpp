@@ -16,11 +16,8 @@ std::optional<int> record_width(const std::optional<sauce>& record) {
     return width > 0 ? std::optional(std::min(width, canvas::max_width)) : std::nullopt;
 }
 
-int width_of(const std::optional<sauce>& record) { return record_width(record).value_or(80); }
-
-int row_bound(int width, int row_limit) {
-    int bound = static_cast<int>(max_canvas_cells / std::max(width, min_bound_width));
-    return row_limit > 0 ? std::min(row_limit, bound) : bound;
+std::span<const uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
 }  // namespace
@@ -36,39 +33,68 @@ dialect dialect_for(dialect_choice choice, bool has_record, std::span<const uint
 
 const char* dialect_name(dialect d) { return d == dialect::terminal ? "terminal" : "dos"; }
 
-art_loader::art_loader(std::unique_ptr<named_file> file, std::optional<bool> ice, int row_limit,
-                       dialect_choice dialect)
-    : file_(std::move(file)), ice_choice_(ice), row_limit_(row_limit), dialect_choice_(dialect) {
+art_loader::art_loader(std::unique_ptr<named_file> file, const load_options& how)
+    : file_(std::move(file)), how_(how) {
     start();
 }
 
-// DOS art, asked for or with a record to say so, is drawn from the first
-// byte; otherwise the first part is read before anything is drawn.
+// The reader starts at once where the command line or the record names
+// the format and, for ANSI, the dialect needs no look at the art: DOS art
+// asked for, or with a record to say so. Otherwise the first part is read
+// before anything is drawn.
 void art_loader::start() {
     pending_ = {};
     fed_ = 0;
     first_part_.clear();
-    const bool has_record = file_->record().has_value();
-    looking_ahead_ = dialect_choice_ == dialect_choice::terminal ||
-                     (dialect_choice_ == dialect_choice::automatic && !has_record);
-    begin(dialect::dos, width_of(file_->record()));
-}
-
-void art_loader::begin(dialect how, int width) {
-    const auto& record = file_->record();
-    dialect_ = how;
-    art_ = std::make_unique<canvas>(width, row_bound(width, row_limit_));
-    bool ice = ice_choice_.value_or(record && record->ice());
-    interpreter_ = std::make_unique<ansi_interpreter>(*art_, ice, how);
     done_ = false;
+    const auto& record = file_->record();
+    setup_ = reader_setup{record ? &*record : nullptr, how_.ice, how_.codepage, max_canvas_cells, min_bound_width,
+                          how_.row_limit};
+    art_ = std::make_unique<canvas>(80, setup_.row_bound(80));
+    reader_.reset();
+    format_ = nullptr;
+    dialect_ = dialect::dos;
     doc_.name = file_->name();
     doc_.art = art_.get();
-    doc_.record = record ? &*record : nullptr;
-    doc_.ice = this->ice();
-    doc_.terminal = how == dialect::terminal;
+    doc_.record = setup_.record;
+    doc_.format = nullptr;
+    doc_.problem.clear();
+    doc_.terminal = false;
     doc_.loading = true;
     doc_.record_later = file_->is_stdin() && !record;
     skipped_ = 0;
+    const art_format* format = how_.format;
+    if (format == nullptr && record && record->data_type != 0)
+        format = detect_format(setup_.record, {}, file_->name(), false);
+    looking_ahead_ = reads_ahead(format);
+    if (!looking_ahead_) begin(format, {});
+    update_doc();
+}
+
+// The first part is needed to find the format, and for ANSI to tell the
+// terminal dialect.
+bool art_loader::reads_ahead(const art_format* format) const {
+    if (format == nullptr) return true;
+    if (format != &ansi_format()) return false;
+    return how_.dialect == dialect_choice::terminal ||
+           (how_.dialect == dialect_choice::automatic && !file_->record().has_value());
+}
+
+// The reader of the format, on a canvas of its own; ANSI in the dialect
+// and width the first part shows.
+void art_loader::begin(const art_format* format, std::span<const uint8_t> first_part) {
+    format_ = format;
+    dialect_ = dialect::dos;
+    if (format == &ansi_format()) {
+        dialect_ = dialect_for(how_.dialect, file_->record().has_value(), first_part);
+        setup_.ansi_dialect = dialect_;
+        setup_.ansi_width = width_for(dialect_, first_part);
+    }
+    art_ = std::make_unique<canvas>(80, setup_.row_bound(80));
+    reader_ = format->make(*art_, setup_);
+    doc_.art = art_.get();
+    doc_.format = format->title;
+    doc_.terminal = dialect_ == dialect::terminal;
 }
 
 // The record's width; without one, 80, or in the terminal dialect the
@@ -79,13 +105,21 @@ int art_loader::width_for(dialect how, std::span<const uint8_t> first_part) cons
     return how == dialect::terminal ? terminal_width(first_part, 80) : 80;
 }
 
-bool art_loader::ice() const { return ice_choice_.value_or(interpreter_->ice()); }
+bool art_loader::ice() const {
+    if (reader_) return reader_->ice();
+    return how_.ice.value_or(setup_.record != nullptr && setup_.record->ice());
+}
+
+void art_loader::update_doc() {
+    doc_.ice = ice();
+    if (reader_) doc_.problem = reader_->problem();
+}
 
 // The next piece of the file; standard input's is kept as well.
 named_file::status art_loader::read(std::span<const uint8_t>& bytes) {
     named_file::status status = file_->read(bytes);
     // Past the Ctrl-Z nothing is art: only its record is still wanted.
-    bool art_ended = interpreter_ && interpreter_->ended();
+    bool art_ended = reader_ && reader_->ended();
     if (status == named_file::status::data && file_->is_stdin() && kept_whole_ && !art_ended) {
         if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         else kept_whole_ = false;
@@ -93,24 +127,33 @@ named_file::status art_loader::read(std::span<const uint8_t>& bytes) {
     return status;
 }
 
-// Reads up to dialect_lookahead bytes, or what a slow source has so far,
-// then starts the drawing in the dialect they show.
+// Reads until the format is known and, for ANSI art whose dialect is to be
+// told, up to dialect_lookahead bytes or what a slow source has so far;
+// then starts the reader on them.
 art_loader::progress art_loader::look_ahead() {
+    bool at_end = false;
+    const art_format* format = nullptr;
     while (first_part_.size() < dialect_lookahead) {
         std::span<const uint8_t> bytes;
         named_file::status status = read(bytes);
-        if (status == named_file::status::again) {
-            if (first_part_.empty()) return progress::waiting;
+        if (status == named_file::status::end) {
+            at_end = true;
             break;
         }
-        if (status == named_file::status::end) break;
+        if (status == named_file::status::again) {
+            if (first_part_.empty() || format == nullptr) return progress::waiting;
+            break;
+        }
         first_part_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        format = how_.format != nullptr ? how_.format
+                                        : detect_format(setup_.record, bytes_of(first_part_), file_->name(), false);
+        if (format != nullptr && !reads_ahead(format)) break;
     }
+    if (format == nullptr || at_end)
+        format = how_.format != nullptr ? how_.format : detect_format(setup_.record, bytes_of(first_part_), file_->name(), true);
     looking_ahead_ = false;
-    std::span<const uint8_t> first(reinterpret_cast<const uint8_t*>(first_part_.data()), first_part_.size());
-    dialect how = dialect_for(dialect_choice_, file_->record().has_value(), first);
-    if (how != dialect_ || width_for(how, first) != art_->width()) begin(how, width_for(how, first));
-    pending_ = first;
+    begin(format, bytes_of(first_part_));
+    pending_ = bytes_of(first_part_);
     return progress::more;
 }
 
@@ -127,7 +170,7 @@ art_loader::progress art_loader::step(uint64_t limit) {
         }
         pending_ = bytes;
     }
-    if (interpreter_->ended()) {
+    if (reader_->ended()) {
         // Past the Ctrl-Z of standard input, read on (up to kept_limit) for
         // the record at its end; none of it is art.
         skipped_ += pending_.size();
@@ -138,38 +181,44 @@ art_loader::progress art_loader::step(uint64_t limit) {
     std::span<const uint8_t> bytes = pending_.first(static_cast<size_t>(std::min<uint64_t>(limit, pending_.size())));
     pending_ = pending_.subspan(bytes.size());
     fed_ += bytes.size();
-    interpreter_->feed(bytes);
-    doc_.ice = ice();
-    // A Ctrl-Z ends the art, but the file is read on while its record is
+    reader_->feed(bytes);
+    update_doc();
+    // The picture has ended, but the file is read on while its record is
     // still to come; past the bound there is nothing more to keep.
     bool record_to_come = file_->is_stdin() && !file_->record();
-    if ((interpreter_->ended() && !record_to_come) || art_->truncated()) finish();
+    if ((reader_->ended() && !record_to_come) || art_->truncated()) finish();
     return done_ ? progress::done : progress::more;
 }
 
 // Standard input's record is known only now: when it asks for another
-// width or dialect, or the art ran on into it without a Ctrl-Z, the
-// picture is drawn again from what was kept.
+// format, width or dialect, or the art ran on into it without a Ctrl-Z,
+// the picture is drawn again from what was kept.
 void art_loader::finish() {
     done_ = true;
     doc_.loading = false;
     doc_.record_later = false;
+    reader_->finish();
+    update_doc();
     const auto& record = file_->record();
     doc_.record = record ? &*record : nullptr;
-    if (!file_->is_stdin() || !record || !kept_whole_) return;
-    bool ran_into_record = !interpreter_->ended() && record->art_size < kept_.size();
+    if (!file_->is_stdin() || !record || !kept_whole_ || setup_.record != nullptr) return;
     size_t art_size = static_cast<size_t>(std::min<uint64_t>(record->art_size, kept_.size()));
-    std::span<const uint8_t> first(reinterpret_cast<const uint8_t*>(kept_.data()), std::min(art_size, dialect_lookahead));
-    dialect how = dialect_for(dialect_choice_, true, first);
-    int width = width_for(how, first);
-    if (how == dialect_ && width == art_->width() && !ran_into_record && !(record->ice() && !ice_choice_)) return;
+    std::span<const uint8_t> first = bytes_of(kept_).first(std::min(art_size, dialect_lookahead));
+    const art_format* format = how_.format != nullptr ? how_.format : detect_format(&*record, first, file_->name(), true);
+    if (format == &ansi_format() && format_ == format) {
+        bool ran_into_record = !reader_->ended() && record->art_size < kept_.size();
+        dialect how = dialect_for(how_.dialect, true, first);
+        if (how == dialect_ && width_for(how, first) == art_->width() && !ran_into_record && !(record->ice() && !how_.ice))
+            return;
+    }
     std::string bytes = std::move(kept_);
     bytes.resize(art_size);
-    begin(how, width);
-    interpreter_->feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    done_ = true;
-    doc_.loading = false;
-    doc_.ice = ice();
+    setup_.record = &*record;
+    begin(format, bytes_of(bytes).first(std::min(bytes.size(), dialect_lookahead)));
+    doc_.record = setup_.record;
+    reader_->feed(bytes_of(bytes));
+    reader_->finish();
+    update_doc();
 }
 
 }  // namespace qrb::app

@@ -1,20 +1,23 @@
-// One named file drawn onto its canvas by the standard interpreter, a piece
-// at a time, so that a caller can read keys between the pieces. The SAUCE
-// record sets the width and the iCE colours, unless the command line says.
-// The dialect is the command line's, or told from the file's first part
+// One named file drawn onto its canvas by the reader of its format, a
+// piece at a time, so that a caller can read keys between the pieces. The
+// format is the command line's, or found from the SAUCE record, the file's
+// first bytes or its name; the record also sets the width, the iCE colours
+// and the code page, unless the command line says. ANSI art is read in a
+// dialect: the command line's, or told from the file's first part
 // (dialect_lookahead bytes, or what a pipe has at first); so is the width
 // in the terminal dialect.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "ansi/interpreter.h"
 #include "app/options.h"
 #include "canvas/canvas.h"
+#include "formats/formats.h"
 #include "host/namedfile.h"
 #include "pager/pager.h"
 
@@ -30,11 +33,21 @@ inline constexpr int min_bound_width = 160;
 dialect dialect_for(dialect_choice choice, bool has_record, std::span<const uint8_t> first_part);
 const char* dialect_name(dialect d);  // as --dialect names it: "dos" or "terminal"
 
+// How the command line asks for a file to be read.
+struct load_options {
+    std::optional<bool> ice;                          // --ice, --no-ice
+    int row_limit = 0;                                // stop past this many rows (0: the bound)
+    const art_format* format = nullptr;               // --format; null to find it
+    int codepage = 0;                                 // --codepage; 0 for the record's
+    dialect_choice dialect = dialect_choice::automatic;  // --dialect, for ANSI
+};
+
 class art_loader {
 public:
-    // row_limit: stop once the art goes past this many rows (0: the bound).
+    art_loader(std::unique_ptr<named_file> file, const load_options& how);
     art_loader(std::unique_ptr<named_file> file, std::optional<bool> ice, int row_limit = 0,
-               dialect_choice dialect = dialect_choice::automatic);
+               dialect_choice dialect = dialect_choice::automatic)
+        : art_loader(std::move(file), load_options{ice, row_limit, nullptr, 0, dialect}) {}
 
     enum class progress { more, waiting, done };
     // Reads and draws the next piece, of at most `limit` bytes: more to
@@ -47,32 +60,38 @@ public:
     int fd() const { return file_->fd(); }
 
     const canvas& art() const { return *art_; }
-    int cursor_row() const { return interpreter_->row(); }
+    int cursor_row() const { return reader_ ? reader_->cursor_row() : 0; }
     bool ice() const;
-    // The dialect drawn in; DOS while the first part is still awaited.
+    // The dialect drawn in; DOS while the first part is still awaited, and
+    // for every format but ANSI.
     dialect drawn_as() const { return dialect_; }
+    // The format it is read as; null while the first part is awaited.
+    const art_format* format() const { return format_; }
     const named_file& file() const { return *file_; }
     // The pager's view of it, kept up to date by step().
     const document& doc() const { return doc_; }
 
 private:
     void start();
-    void begin(dialect how, int width);
+    void begin(const art_format* format, std::span<const uint8_t> first_part);
     int width_for(dialect how, std::span<const uint8_t> first_part) const;
+    bool reads_ahead(const art_format* format) const;
     named_file::status read(std::span<const uint8_t>& bytes);
     progress look_ahead();
     void finish();
+    void update_doc();
 
     std::unique_ptr<named_file> file_;
-    std::optional<bool> ice_choice_;
-    int row_limit_;
-    dialect_choice dialect_choice_;
+    load_options how_;
+    reader_setup setup_;
+    const art_format* format_ = nullptr;
     dialect dialect_ = dialect::dos;
-    // The first part, gathered before the dialect is known, then drawn.
+    // The first part, gathered before the format or the dialect is known,
+    // then drawn.
     bool looking_ahead_ = false;
     std::string first_part_;
     std::unique_ptr<canvas> art_;
-    std::unique_ptr<ansi_interpreter> interpreter_;
+    std::unique_ptr<art_reader> reader_;
     document doc_;
     bool done_ = false;
     std::span<const uint8_t> pending_;  // read but not drawn yet

@@ -7,6 +7,7 @@
 
 #include "ansi/dialect.h"
 #include "app/art_loader.h"
+#include "formats/formats.h"
 #include "host/namedfile.h"
 #include "host/standard_output.h"
 #include "sauce/fields.h"
@@ -65,8 +66,10 @@ std::optional<sauce> record_of(named_file& file, std::string& first_part) {
 
 }  // namespace
 
-std::string describe_text(const std::string& name, const char* dialect, const std::optional<sauce>& record) {
-    std::string out = "file: " + printable_name(name) + "\ndialect: " + dialect + "\n";
+std::string describe_text(const std::string& name, const char* dialect, const std::optional<sauce>& record,
+                          const char* format) {
+    std::string out = "file: " + printable_name(name) + "\n";
+    out += format != nullptr ? "format: " + std::string(format) + "\n" : "dialect: " + std::string(dialect) + "\n";
     if (!record) return out + "sauce: none\n";
     for (const sauce_field& f : sauce_fields(*record))
         out += f.key + ":" + (f.value.empty() ? "" : " " + utf8_of(f.value)) + "\n";
@@ -74,11 +77,12 @@ std::string describe_text(const std::string& name, const char* dialect, const st
 }
 
 // Comments become one array; every other field a member of its own.
-std::string describe_json(const std::string& name, const char* dialect, const std::optional<sauce>& record) {
+std::string describe_json(const std::string& name, const char* dialect, const std::optional<sauce>& record,
+                          const char* format) {
     std::string out = "{\"file\": ";
     append_json_string(printable_name(name), out);
-    out += ", \"dialect\": ";
-    append_json_string(dialect, out);
+    out += format != nullptr ? ", \"format\": " : ", \"dialect\": ";
+    append_json_string(format != nullptr ? format : dialect, out);
     if (!record) return out + ", \"sauce\": null}\n";
     std::string comments;
     for (const sauce_field& f : sauce_fields(*record)) {
@@ -113,9 +117,13 @@ int run_info(const options& opts) {
         }
         std::string first_part;
         std::optional<sauce> record = record_of(*file, first_part);
-        const char* dialect = dialect_name(dialect_for(
-            opts.dialect, record.has_value(), {reinterpret_cast<const uint8_t*>(first_part.data()), first_part.size()}));
-        std::string text = opts.json ? describe_json(name, dialect, record) : describe_text(name, dialect, record);
+        std::span<const uint8_t> start(reinterpret_cast<const uint8_t*>(first_part.data()), first_part.size());
+        const char* dialect = dialect_name(dialect_for(opts.dialect, record.has_value(), start));
+        const art_format* f =
+            opts.format != nullptr ? opts.format : detect_format(record ? &*record : nullptr, start, file->name(), true);
+        const char* format = f == &ansi_format() ? nullptr : f->title;
+        std::string text =
+            opts.json ? describe_json(name, dialect, record, format) : describe_text(name, dialect, record, format);
         // JSON: one array of the files' objects, an object a line.
         if (opts.json) {
             text.pop_back();

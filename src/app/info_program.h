@@ -15,7 +15,11 @@ int run_info(const options& opts);
 // One file's record as text lines ("key: value") or as one JSON object
 // on a line, with the dialect it is drawn in; the text fields turned from
 // code page 437 into UTF-8.
-std::string describe_text(const std::string& name, const char* dialect, const std::optional<sauce>& record);
-std::string describe_json(const std::string& name, const char* dialect, const std::optional<sauce>& record);
+// A file of another format than ANSI names its format instead of the
+// dialect.
+std::string describe_text(const std::string& name, const char* dialect, const std::optional<sauce>& record,
+                          const char* format = nullptr);
+std::string describe_json(const std::string& name, const char* dialect, const std::optional<sauce>& record,
+                          const char* format = nullptr);
 
 }  // namespace qrb::app

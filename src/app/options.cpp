@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include "export/png.h"
+#include "formats/formats.h"
+#include "screen/codepage.h"
 #include "host/namedfile.h"
 
 #include <array>
@@ -12,7 +14,8 @@ namespace qrb::app {
 namespace {
 
 enum class id {
-    help, version, print, color, rows, ice, no_ice, dialect, png, output, output_file, font, bits, scale, info, json, baud
+    help, version, print, color, rows, ice, no_ice, dialect, format, codepage, png, output, output_file, font, bits,
+    scale, info, json, baud
 };
 
 struct option_entry {
@@ -41,6 +44,12 @@ constexpr option_entry option_table[] = {
      "how each FILE is read: dos (code page 437, a full row wraps at once), terminal (UTF-8, the wrap "
      "waits for the next glyph, as wide as the longest line) or auto (the default: terminal for a file "
      "without a SAUCE record whose start has UTF-8 text, 256-colour or 24-bit colours or OSC strings)"},
+    {id::format, "format", required_argument, 0, "NAME",
+     "read every FILE as this format, whatever its record, header and name say: ansi, bin (Binary Text), xbin, "
+     "adf (ArtWorx), idf (iCE Draw), tundra, pcboard or avatar"},
+    {id::codepage, "codepage", required_argument, 0, "N",
+     "the code page whose glyphs the character codes show, whatever the record's font says: 437, 737, 775, 850, "
+     "852, 855, 857, 860 to 866 or 869"},
     {id::baud, "baud", optional_argument, 0, "N",
      "the bytes arrive as over a modem of N bits per second (300 to 1000000; 14400 when N is not given), drawn "
      "as they come: animations play at their speed; Space or Enter skips to the end"},
@@ -181,6 +190,20 @@ parse_result parse_options(int argc, char** argv, options& out, bool stdin_piped
         }
         case id::ice: out.ice = true; break;
         case id::no_ice: out.ice = false; break;
+        case id::format:
+            out.format = format_named(value);
+            if (out.format == nullptr) return bad_value("one of " + std::string(format_names()));
+            break;
+        case id::codepage: {
+            std::optional<long> n = number_in(optarg, 1, 99999);
+            if (!n || !codepage_known(static_cast<int>(*n))) {
+                std::string known;
+                for (int page : known_codepages()) known += (known.empty() ? "" : ", ") + std::to_string(page);
+                return bad_value("one of " + known);
+            }
+            out.codepage = static_cast<int>(*n);
+            break;
+        }
         case id::dialect:
             if (value == "auto") out.dialect = dialect_choice::automatic;
             else if (value == "dos") out.dialect = dialect_choice::dos;

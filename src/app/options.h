@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace qrb {
+struct art_format;
+}
+
 namespace qrb::app {
 
 enum class colour_choice { automatic, truecolor, cube256, ansi16, never };
@@ -22,6 +26,8 @@ struct options {
     colour_choice colour = colour_choice::automatic;
     int rows = 0;               // --print stops after this many rows; 0 for all
     std::optional<bool> ice;    // --ice or --no-ice over the file's own choice
+    const art_format* format = nullptr;  // --format: read every FILE as this; null to find it
+    int codepage = 0;           // --codepage: the code page of the glyphs; 0 for the record's
     dialect_choice dialect = dialect_choice::automatic;
 
     bool png = false;           // write pictures instead of showing the files

@@ -38,16 +38,21 @@ int run_png(const options& opts) {
             status = 1;
             continue;
         }
-        art_loader loader(std::move(file), opts.ice, 0, opts.dialect);
+        art_loader loader(std::move(file), load_options{opts.ice, 0, opts.format, opts.codepage, opts.dialect});
         for (art_loader::progress p = loader.step(); p != art_loader::progress::done; p = loader.step()) {
             if (p != art_loader::progress::waiting) continue;
             struct pollfd in = {loader.fd(), POLLIN, 0};
             poll(&in, 1, -1);
         }
+        if (!loader.doc().problem.empty())
+            std::fprintf(stderr, "qrbview: %s: %s\n", printable_name(name).c_str(), loader.doc().problem.c_str());
         if (loader.art().truncated())
             std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
                          loader.art().max_rows());
         png_options how = png_options_for(asked, loader.doc().record);
+        // The cells' code page, where no font is asked for: the record's
+        // font name, of any PC mode, or --codepage.
+        if (asked.font.empty()) how.codepage = loader.art().look().codepage;
         std::string png;
         if (!render_png(loader.art(), loader.ice(), how, png, error)) {
             std::string where = to_stdout ? "standard output" : picture_path(opts, name);

@@ -48,11 +48,13 @@ int run_print(const options& opts) {
             status = 1;
             continue;
         }
-        art_loader loader(std::move(file), opts.ice, opts.rows, opts.dialect);
+        art_loader loader(std::move(file), load_options{opts.ice, opts.rows, opts.format, opts.codepage, opts.dialect});
         for (art_loader::progress p = loader.step(); p != art_loader::progress::done; p = loader.step())
             if (p == art_loader::progress::waiting) wait_readable(loader.fd());
         how.ice = loader.ice();
         const canvas& art = loader.art();
+        if (!loader.doc().problem.empty())
+            std::fprintf(stderr, "qrbview: %s: %s\n", printable_name(name).c_str(), loader.doc().problem.c_str());
         if (art.truncated() && opts.rows == 0)
             std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
                          art.max_rows());

@@ -30,6 +30,13 @@ cell* canvas::reach(int r) {
     return row_at(r);
 }
 
+void canvas::reshape(int width, int max_rows) {
+    clear();
+    width_ = std::clamp(width, 1, max_width);
+    max_rows_ = std::max(max_rows, 1);
+    blank_row_.assign(static_cast<size_t>(width_), cell{});
+}
+
 int canvas::other_number(char32_t character) {
     auto [at, added] = other_numbers_.try_emplace(character, static_cast<int>(others_.size()));
     if (added) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/look.h"
 #include "screen/cell.h"
 
 namespace qrb {
@@ -38,8 +39,15 @@ public:
     const cell* row(int r) const { return r < rows_ ? row_at(r) : blank_row_.data(); }
     const cell& at(int r, int c) const { return row(r)[c]; }
 
-    // Forgets every row; the width stays.
+    // Forgets every row; the width and the look stay.
     void clear();
+    // Forgets every row and takes another width (clamped as above) and
+    // bound, for a reader that learns the width from the file itself.
+    void reshape(int width, int max_rows);
+
+    // The palette, font and code page the cells are drawn with.
+    art_look& look() { return look_; }
+    const art_look& look() const { return look_; }
 
     // The characters that code page 437 has no code for, in the order the
     // art first used them: a cell marked cell::other_glyph shows
@@ -71,6 +79,7 @@ private:
     bool truncated_ = false;
     std::vector<block> blocks_;
     std::vector<cell> blank_row_;
+    art_look look_;
     std::vector<char32_t> others_;
     std::unordered_map<char32_t, int> other_numbers_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <sys/mman.h>
 
 #include "export/text_image.h"
@@ -30,6 +31,19 @@ constexpr font_entry fonts[] = {
     {"microknight+", 31, "Amiga MicroKnight+"}, {"mosoul", 32, "Amiga mOsOul"},
     {"pot-noodle", 33, "Amiga P0T-NOoDLE"}, {"amiga", 34, nullptr},
 };
+
+// The PC fonts of the other code pages, by libansilove's numbers.
+constexpr std::pair<int, int> codepage_fonts[] = {
+    {737, 3}, {775, 4}, {850, 5}, {852, 6}, {855, 7}, {857, 8}, {860, 9},
+    {861, 10}, {862, 11}, {863, 12}, {865, 13}, {866, 14}, {869, 15},
+};
+
+int font_id(const png_options& how, const font_entry& font) {
+    if (std::string_view(font.name) != "80x25") return font.id;
+    for (const auto& [page, id] : codepage_fonts)
+        if (page == how.codepage) return id;
+    return font.id;
+}
 
 const font_entry* font_named(std::string_view name) {
     for (const font_entry& f : fonts)
@@ -74,6 +88,7 @@ struct ansilove_api {
     decltype(&::ansilove_clean) clean = nullptr;
     decltype(&::ansilove_binary) binary = nullptr;
     decltype(&::ansilove_ansi) ansi = nullptr;
+    decltype(&::ansilove_xbin) xbin = nullptr;
 };
 
 const ansilove_api* ansilove(std::string& error) {
@@ -92,7 +107,7 @@ const ansilove_api* ansilove(std::string& error) {
         };
         bool all = find(api.init, "ansilove_init") && find(api.error, "ansilove_error") &&
                    find(api.clean, "ansilove_clean") && find(api.binary, "ansilove_binary") &&
-                   find(api.ansi, "ansilove_ansi");
+                   find(api.ansi, "ansilove_ansi") && find(api.xbin, "ansilove_xbin");
         if (!all) failure = "libansilove lacks a function it should have";
         return all;
     }();
@@ -112,20 +127,22 @@ bool render_png(const canvas& art, bool ice, const png_options& how, std::string
         error = "unknown font " + how.font;
         return false;
     }
-    bool direct = has_direct_colours(art);
-    std::string image = direct ? positioned_ansi(art, ice) : bin_image(art, ice);
+    // A font of the file's own goes in an XBin image, with its palette.
+    bool own_font = art.look().own_font();
+    bool direct = !own_font && has_direct_colours(art);
+    std::string image = own_font ? xbin_image(art, ice) : direct ? positioned_ansi(art, ice) : bin_image(art, ice);
 
     struct ansilove_ctx ctx;
     struct ansilove_options options;
     lib->init(&ctx, &options);
     options.columns = static_cast<int16_t>(art.width());
     options.icecolors = true;  // the bit is set only where ice is
-    options.font = static_cast<uint8_t>(font->id);
+    options.font = static_cast<uint8_t>(font_id(how, *font));
     options.bits = static_cast<uint8_t>(how.bits == 9 ? 9 : 8);
     options.scale_factor = static_cast<uint8_t>(how.scale > 1 ? how.scale : 0);
     ctx.buffer = reinterpret_cast<uint8_t*>(image.data());
     ctx.length = image.size();
-    int result = direct ? lib->ansi(&ctx, &options) : lib->binary(&ctx, &options);
+    int result = own_font ? lib->xbin(&ctx, &options) : direct ? lib->ansi(&ctx, &options) : lib->binary(&ctx, &options);
     bool made = result == 0 && ctx.png.buffer != nullptr && ctx.png.length > 0;
     if (made)
         png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));

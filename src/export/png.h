@@ -17,6 +17,9 @@ struct png_options {
     std::string font;     // a name of png_font_names(); empty: from the record, else 80x25
     int bits = 0;         // 8 or 9 pixels a cell; 0: from the record, else 8
     int scale = 1;        // 1 to 8
+    // The code page of the cells, whose PC font draws them in place of
+    // 80x25's (0 or 437: none).
+    int codepage = 0;
 };
 
 // The fonts --font takes, one per line, for the help text.

@@ -1,5 +1,7 @@
 #include "export/text_image.h"
 
+#include <algorithm>
+
 #include "screen/palette.h"
 
 namespace qrb {
@@ -16,6 +18,7 @@ bool is_black(rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
 }  // namespace
 
 bool has_direct_colours(const canvas& art) {
+    if (art.look().recolours()) return true;
     for (int r = 0; r < art.rows(); ++r) {
         const cell* row = art.row(r);
         for (int c = 0; c < art.width(); ++c)
@@ -38,6 +41,31 @@ std::string bin_image(const canvas& art, bool ice) {
     return out;
 }
 
+std::string xbin_image(const canvas& art, bool ice) {
+    const art_look& look = art.look();
+    const int rows = std::min(rows_of(art), 65535);
+    const bool wide = look.wide_charset();
+    auto byte = [](int v) { return static_cast<char>(v & 0xff); };
+    std::string out = "XBIN\x1a";
+    out += {byte(art.width()), byte(art.width() >> 8), byte(rows), byte(rows >> 8), byte(look.font.height)};
+    out += byte(1 | 2 | (ice ? 8 : 0) | (wide ? 16 : 0));
+    palette16 colours = look.palette.value_or(pc_palette());
+    // The bank bit of a 512-glyph font is read as brightness too: without
+    // iCE, the bright entries are made the dark ones.
+    if (wide && !ice)
+        for (int i = 8; i < 16; ++i) colours[static_cast<size_t>(i)] = colours[static_cast<size_t>(i - 8)];
+    for (rgb c : colours) out += {byte(c.r >> 2), byte(c.g >> 2), byte(c.b >> 2)};
+    out.append(reinterpret_cast<const char*>(look.font.bitmap.data()), look.font.bitmap.size());
+    for (int r = 0; r < rows; ++r) {
+        const cell* row = art.row(r);
+        for (int c = 0; c < art.width(); ++c) {
+            out += static_cast<char>(row[c].ch);
+            out += static_cast<char>(kept_attribute(row[c].attr, ice));
+        }
+    }
+    return out;
+}
+
 // ESC[0;...m sets the palette colours (1 for a bright text colour, 5 for a
 // bright background under iCE), then ESC[1;R;G;Bt and ESC[0;R;G;Bt the
 // 24-bit ones. A reader takes a 24-bit black for "none", so black is
@@ -52,7 +80,7 @@ std::string positioned_ansi(const canvas& art, bool ice) {
         const cell* row = art.row(r);
         int last = -1;
         for (int c = 0; c < art.width(); ++c) {
-            const cell& x = row[c];
+            const cell x = shown_cell(row[c], art.look(), ice);
             bool fg_direct = (x.direct & cell::direct_fg) && !is_black(x.fg_rgb);
             bool bg_direct = (x.direct & cell::direct_bg) && !is_black(x.bg_rgb);
             int key = (kept_attribute(x.attr, ice) << 8) | (x.direct & (cell::direct_fg | cell::direct_bg));

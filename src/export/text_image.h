@@ -10,7 +10,7 @@
 
 namespace qrb {
 
-// Whether any cell has a 24-bit colour.
+// Whether any cell has a 24-bit colour, or the canvas a palette of its own.
 bool has_direct_colours(const canvas& art);
 
 // The BIN image of the canvas (at least one row). The attribute's bit 7 is
@@ -18,8 +18,13 @@ bool has_direct_colours(const canvas& art);
 // since a picture cannot blink.
 std::string bin_image(const canvas& art, bool ice);
 
+// An XBin image of the canvas with the palette and font of its look, for a
+// canvas whose file brought a font of its own. Without iCE the blink bit is
+// dropped; the text colour of a 512-glyph font is its low three bits.
+std::string xbin_image(const canvas& art, bool ice);
+
 // Every cell positioned and coloured explicitly, for a reader that keeps
-// iCE colours on. The codes of line feed, carriage return, tab, Ctrl-Z and
+// iCE colours on; the canvas's own palette is given as 24-bit colours. The codes of line feed, carriage return, tab, Ctrl-Z and
 // ESC cannot stand in such a stream and are written as blanks.
 std::string positioned_ansi(const canvas& art, bool ice);
 

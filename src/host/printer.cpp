@@ -1,5 +1,6 @@
 #include "host/printer.h"
 
+#include "screen/codepage.h"
 #include "screen/glyph.h"
 
 namespace qrb {
@@ -20,15 +21,28 @@ bool plain_blank(const cell& c, const print_style& how) {
 void print_rows(const canvas& art, int first, int last, const print_style& how, std::string& out) {
     sgr_pen pen(how.colours.value_or(colourmode::ansi16));
     int width = art.width();
+    const art_look& look = art.look();
+    const glyph_table& glyphs = glyphs_of(look.codepage);
+    // Codes of another code page are its glyphs, unless the art brings its
+    // own characters (the terminal dialect), whose codes are 437's.
+    std::vector<cell> shown;
     const std::vector<char32_t>* others = art.others().empty() ? nullptr : &art.others();
+    const bool page_glyphs = look.codepage != 437 && others == nullptr;
     for (int r = first; r < last; ++r) {
         const cell* row = art.row(r);
+        if (look.recolours()) {
+            // The file's own palette, as 24-bit colours.
+            shown.assign(row, row + width);
+            for (cell& c : shown) c = shown_cell(c, look, how.ice);
+            row = shown.data();
+        }
         int end = width;
         while (end > 0 && plain_blank(row[end - 1], how)) --end;
         pen.forget();
         for (int c = 0; c < end; ++c) {
             if (how.colours) pen.set(style_of(row[c], how.ice), out);
-            append_glyph(row[c], others, out);
+            if (page_glyphs && !row[c].is_other()) out += glyphs.utf8(row[c].ch);
+            else append_glyph(row[c], others, out);
         }
         if (pen.known()) out += "\x1b[0m";
         out += '\n';

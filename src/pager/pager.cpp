@@ -6,6 +6,7 @@
 #include "pager/box.h"
 #include "pager/help.h"
 #include "sauce/fields.h"
+#include "screen/codepage.h"
 #include "screen/cp437.h"
 #include "screen/keyboard.h"
 
@@ -211,12 +212,33 @@ int pager::take_scroll() {
     return moved;
 }
 
+// The picture's cells as the frame shows them: its palette's colours, and
+// its code page's glyphs.
+void pager::copy_cells(const cell* source, int count, cell* dest, const frame& out) const {
+    std::copy(source, source + count, dest);
+    const art_look& look = doc_->art->look();
+    if (look.recolours())
+        for (int i = 0; i < count; ++i) dest[i] = shown_cell(dest[i], look, out.ice);
+    if (out.others != nullptr && out.others == &glyphs_of(look.codepage).characters())
+        for (int i = 0; i < count; ++i) dest[i].set_other(dest[i].ch);
+}
+
+// The characters the cells show beyond code page 437: the art's own (the
+// terminal dialect), or those of its code page, each code numbered as
+// itself.
+void pager::set_glyphs(frame& out) const {
+    out.others = others();
+    if (out.others != nullptr || doc_ == nullptr || doc_->art == nullptr) return;
+    int codepage = doc_->art->look().codepage;
+    if (codepage != 437) out.others = &glyphs_of(codepage).characters();
+}
+
 void pager::compose(frame& out) const {
     if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
     out.cursor_visible = false;
     out.cursor_row = out.cursor_col = 1;
     out.ice = doc_ != nullptr && doc_->ice;
-    out.others = others();
+    set_glyphs(out);
     int picture = rows_ > 1 ? rows_ - 1 : 0;
     int width = picture_cols();
     int at = picture_col();
@@ -226,9 +248,8 @@ void pager::compose(frame& out) const {
         int shown = 0;
         if (doc_ && doc_->art && source_row < doc_->art->rows()) {
             shown = std::clamp(width - left_, 0, cols_ - at);
-            const cell* source = doc_->art->row(source_row) + left_;
             std::fill(dest, dest + at, cell{});
-            std::copy(source, source + shown, dest + at);
+            copy_cells(doc_->art->row(source_row) + left_, shown, dest + at, out);
             highlight(out, r, source_row);
         } else {
             std::fill(dest, dest + at, cell{});
@@ -236,19 +257,7 @@ void pager::compose(frame& out) const {
         std::fill(dest + at + shown, dest + cols_, cell{});
     }
     compose_status(out);
-    if (shown_ == box::info) {
-        std::vector<box_line> lines;
-        const sauce* s = doc_ ? doc_->record : nullptr;
-        if (s != nullptr) {
-            for (const sauce_field& field : sauce_fields(*s)) lines.push_back({field.label + ":", field.value});
-        } else if (doc_ != nullptr && doc_->record_later) {
-            lines.push_back({"", "No SAUCE record so far: it comes at the end."});
-        } else {
-            lines.push_back({"", "No SAUCE record."});
-        }
-        if (doc_ != nullptr) lines.push_back({"Dialect:", doc_->terminal ? "terminal" : "DOS"});
-        compose_box(out, picture, lines, 9);
-    }
+    if (shown_ == box::info) compose_box(out, picture, info_lines(), 9);
     if (shown_ == box::help) compose_box(out, picture, pager_help(), pager_help_keys_width);
 }
 
@@ -279,7 +288,7 @@ void pager::compose_playing(frame& out, int top) const {
     if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
     out.cursor_visible = false;
     out.ice = doc_ != nullptr && doc_->ice;
-    out.others = others();
+    set_glyphs(out);
     int width = picture_cols();
     int at = picture_col();
     for (int r = 0; r < rows_; ++r) {
@@ -288,8 +297,7 @@ void pager::compose_playing(frame& out, int top) const {
         std::fill(dest, dest + at, cell{});
         if (doc_ && doc_->art && top + r < doc_->art->rows()) {
             shown = std::clamp(width, 0, cols_ - at);
-            const cell* source = doc_->art->row(top + r);
-            std::copy(source, source + shown, dest + at);
+            copy_cells(doc_->art->row(top + r), shown, dest + at, out);
         }
         std::fill(dest + at + shown, dest + cols_, cell{});
     }
@@ -309,6 +317,7 @@ void pager::compose_status(frame& out) const {
         left += message_;
     } else {
         left += cp437_from_utf8_lossy(doc_->name);
+        if (std::string note = format_note(); !note.empty()) left += "  [" + note + "]";
         if (const sauce* s = doc_->record) {
             if (!s->title.empty()) left += "  " + s->title;
             if (!s->author.empty()) left += " by " + s->author;
@@ -347,6 +356,46 @@ void pager::compose_typing(frame& out) const {
     out.cursor_visible = true;
     out.cursor_row = rows_;
     out.cursor_col = std::min(end + 1, cols_);
+}
+
+// What the status line says of the format: its name when it is not ANSI,
+// and that its own font cannot be shown in text cells.
+std::string pager::format_note() const {
+    std::string note;
+    if (doc_->format != nullptr && std::string_view(doc_->format) != "ANSI") note = doc_->format;
+    if (doc_->art != nullptr && doc_->art->look().own_font())
+        note += std::string(note.empty() ? "" : ", ") + "own font not shown";
+    if (!doc_->problem.empty()) note += std::string(note.empty() ? "" : ", ") + "not whole: i";
+    return note;
+}
+
+// The SAUCE box: every field of the record, and what the reader found.
+std::vector<box_line> pager::info_lines() const {
+    std::vector<box_line> lines;
+    const sauce* s = doc_ ? doc_->record : nullptr;
+    if (s != nullptr) {
+        for (const sauce_field& field : sauce_fields(*s)) lines.push_back({field.label + ":", field.value});
+    } else if (doc_ != nullptr && doc_->record_later) {
+        lines.push_back({"", "No SAUCE record so far: it comes at the end."});
+    } else {
+        lines.push_back({"", "No SAUCE record."});
+    }
+    if (doc_ == nullptr) return lines;
+    if (doc_->format != nullptr) lines.push_back({"Format:", doc_->format});
+    if (doc_->format == nullptr || std::string_view(doc_->format) == "ANSI")
+        lines.push_back({"Dialect:", doc_->terminal ? "terminal" : "DOS"});
+    if (doc_->art != nullptr) {
+        const art_look& look = doc_->art->look();
+        if (look.own_font())
+            lines.push_back({"Charset:", "its own, " + std::to_string(look.font.glyphs) + " glyphs 8x" +
+                                             std::to_string(look.font.height) + ", not shown in text"});
+        if (look.palette) lines.push_back({"Palette:", "its own, as 24-bit colours"});
+        if (look.codepage != 437)
+            lines.push_back({"Glyphs:", "code page " + std::to_string(look.codepage) + ", " +
+                                            std::string(codepage_name(look.codepage))});
+    }
+    if (!doc_->problem.empty()) lines.push_back({"Problem:", doc_->problem});
+    return lines;
 }
 
 }  // namespace qrb

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "pager/box.h"
 #include "pager/search.h"
 #include "sauce/sauce.h"
 #include "screen/frame.h"
@@ -24,6 +25,8 @@ struct document {
     const sauce* record = nullptr;  // null when the file has none
     bool ice = false;               // the blink bit gives bright backgrounds
     bool loading = false;           // more of the file is still to be read
+    const char* format = nullptr;   // the format it is read as ("XBin"), null while unknown
+    std::string problem{};          // why the picture is not whole, empty when it is
     bool terminal = false;          // drawn in the terminal dialect, not the DOS one
     bool record_later = false;      // a record, if any, is known only at the end
 };
@@ -83,8 +86,12 @@ private:
     void find_next(bool forward);
     void go_to(const text_match& m);
     void highlight(frame& out, int frame_row, int canvas_row) const;
+    void copy_cells(const cell* source, int count, cell* dest, const frame& out) const;
+    void set_glyphs(frame& out) const;
+    std::string format_note() const;
     void compose_status(frame& out) const;
     void compose_typing(frame& out) const;
+    std::vector<box_line> info_lines() const;
 
     const document* doc_ = nullptr;
     int index_ = 0, count_ = 1;

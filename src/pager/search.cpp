@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "screen/codepage.h"
 #include "screen/cp437.h"
 #include "screen/glyph.h"
 
@@ -47,10 +48,13 @@ bool text_search::read_row(const canvas& art, int row) const {
     const cell* cells = art.row(row);
     const std::vector<char32_t>* others = art.others().empty() ? nullptr : &art.others();
     const auto& key = keys().key;
+    // Codes of another code page show that page's glyphs.
+    int codepage = art.look().codepage;
+    const std::vector<char32_t>* page = codepage == 437 ? nullptr : &glyphs_of(codepage).characters();
     for (int c = 0; c < art.width(); ++c) {
         const cell& x = cells[c];
         if (!x.is_other()) {
-            row_.push_back({key[x.ch], c});
+            row_.push_back({page != nullptr ? folded((*page)[x.ch]) : key[x.ch], c});
             continue;
         }
         char32_t character = other_character(x, others);

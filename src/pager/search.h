@@ -1,5 +1,6 @@
 // Finding a text in a canvas by the characters a person sees there: each
-// cell's code page 437 glyph as Unicode, or the other character it holds
+// cell's glyph in its code page (437 or the art's own) as Unicode, or the
+// other character it holds
 // (a wide one once, for its two cells), letters in either case alike, and
 // the blank codes (0, 32, 255) all a space.
 #pragma once

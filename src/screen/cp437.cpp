@@ -41,33 +41,10 @@ constexpr char32_t codepoint_of(int code) {
     return high_glyphs[code - 127];
 }
 
-struct utf8_glyph {
-    char bytes[4];
-    uint8_t size;
-};
-
-constexpr utf8_glyph encode(char32_t cp) {
-    utf8_glyph g{};
-    if (cp < 0x80) {
-        g.bytes[0] = static_cast<char>(cp);
-        g.size = 1;
-    } else if (cp < 0x800) {
-        g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-        g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        g.size = 2;
-    } else {
-        g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-        g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        g.size = 3;
-    }
-    return g;
-}
-
 constexpr std::array<utf8_glyph, 256> make_utf8_table() {
     std::array<utf8_glyph, 256> t{};
-    for (int code = 0; code < 256; ++code) t[code] = encode(codepoint_of(code));
-    t[255] = encode(U' ');  // no-break space: a plain space is safer on a terminal
+    for (int code = 0; code < 256; ++code) t[code] = encode_utf8(codepoint_of(code));
+    t[255] = encode_utf8(U' ');  // no-break space: a plain space is safer on a terminal
     return t;
 }
 
@@ -79,7 +56,7 @@ char32_t cp437_codepoint(uint8_t code) { return codepoint_of(code); }
 
 void append_utf8(char32_t cp, std::string& out) {
     if (cp < 0x10000) {
-        utf8_glyph g = encode(cp);
+        utf8_glyph g = encode_utf8(cp);
         out.append(g.bytes, g.size);
         return;
     }

@@ -9,6 +9,31 @@
 
 namespace qrb {
 
+// A glyph's UTF-8 bytes, made at compile time for the glyph tables.
+struct utf8_glyph {
+    char bytes[4];
+    uint8_t size;
+    std::string_view view() const { return {bytes, size}; }
+};
+
+constexpr utf8_glyph encode_utf8(char32_t cp) {
+    utf8_glyph g{};
+    if (cp < 0x80) {
+        g.bytes[0] = static_cast<char>(cp);
+        g.size = 1;
+    } else if (cp < 0x800) {
+        g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+        g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        g.size = 2;
+    } else {
+        g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+        g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        g.size = 3;
+    }
+    return g;
+}
+
 // Unicode code point of the glyph for a character code. Code 0 and code 255
 // show as blanks on a PC screen, so they map to U+0020 and U+00A0.
 char32_t cp437_codepoint(uint8_t code);

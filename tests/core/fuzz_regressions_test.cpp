@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/ansi_checks.h"
+#include "fuzz/formats_checks.h"
 #include "fuzz/keys_checks.h"
 #include "fuzz/menu_checks.h"
 #include "fuzz/names_checks.h"
@@ -38,7 +39,7 @@ const kept_inputs targets[] = {
     {"fuzz_viewer", fuzzing::check_viewer}, {"fuzz_keys", fuzzing::check_keys},
     {"fuzz_names", fuzzing::check_names},   {"fuzz_render", fuzzing::check_render},
     {"fuzz_menu", fuzzing::check_menu},     {"fuzz_ansi", fuzzing::check_ansi},
-    {"fuzz_sauce_options", fuzzing::check_sauce_options},
+    {"fuzz_sauce_options", fuzzing::check_sauce_options}, {"fuzz_formats", fuzzing::check_formats},
 };
 
 class FuzzRegressions : public ::testing::TestWithParam<kept_inputs> {};

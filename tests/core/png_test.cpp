@@ -89,6 +89,43 @@ TEST(Png, FontsByNameAndByRecord) {
     EXPECT_EQ(png_options_for({}, nullptr).font, "80x25");
 }
 
+// The cells' code page draws them in its own PC font: code 0x80 is A with
+// a cedilla in 437, the Cyrillic A in 866.
+TEST(Png, CodePageFont) {
+    canvas art = drawn("\x80");
+    picture plain = png_of(art);
+    png_options cyrillic{"80x25", 8, 1};
+    cyrillic.codepage = 866;
+    picture russian = png_of(art, false, cyrillic);
+    EXPECT_NE(plain.pixels, russian.pixels);
+    cyrillic.codepage = 437;
+    EXPECT_EQ(png_of(art, false, cyrillic).pixels, plain.pixels);
+    cyrillic.codepage = 866;
+    png_options amiga{"topaz", 8, 1};
+    amiga.codepage = 866;  // a font asked for by name stays
+    EXPECT_EQ(png_of(art, false, amiga).pixels, png_of(art, false, {"topaz", 8, 1}).pixels);
+}
+
+// A font of the file's own draws the glyphs, in its own palette: here 'A'
+// is solid and every other glyph empty, 8 rows high.
+TEST(Png, OwnFontAndPalette) {
+    canvas art(2);
+    art.row(0)[0] = cell{'A', 0x1e, 0, {}, {}};
+    art.row(0)[1] = cell{'B', 0x1e, 0, {}, {}};
+    std::vector<uint8_t> bitmap(256 * 8, 0);
+    std::fill(bitmap.begin() + 8 * 'A', bitmap.begin() + 8 * 'A' + 8, 0xFF);
+    art.look().font = {bitmap, 8, 256};
+    palette16 colours = pc_palette();
+    colours[14] = {255, 0, 0};
+    colours[1] = {0, 255, 0};
+    art.look().palette = colours;
+    picture p = png_of(art);
+    ASSERT_EQ(p.width, 16);
+    ASSERT_EQ(p.height, 8);
+    EXPECT_EQ(p.at(3, 4), (rgb{255, 0, 0}));   // the solid A in the file's colour 14
+    EXPECT_EQ(p.at(11, 4), (rgb{0, 255, 0}));  // the empty B shows its colour 1
+}
+
 TEST(TextImage, BinPairsAndTheBlinkBit) {
     canvas art = drawn("\x1b[5;1;33;41mA", 2);
     std::string ice = bin_image(art, true), plain = bin_image(art, false);

@@ -111,5 +111,14 @@ TEST(Search, OtherCharactersAsTheyAreShown) {
     }
 }
 
+// Art in another code page: its codes show that page's glyphs.
+TEST(Search, GlyphsOfTheArtsCodePage) {
+    canvas art = rows_of({"\x8f\xe0\xa8\xa2\xa5\xe2 \xb0"});  // in code page 866
+    art.look().codepage = 866;
+    EXPECT_EQ(text_search("\u043f\u0440\u0438\u0432\u0435\u0442").next(art, 0, 0), (text_match{0, 0, 6}));  // any case
+    EXPECT_EQ(text_search("\u2591").next(art, 0, 0), (text_match{0, 7, 1}));
+    EXPECT_EQ(text_search("\u00c5").next(art, 0, 0), std::nullopt);  // 0x8F in code page 437
+}
+
 }  // namespace
 }  // namespace qrb

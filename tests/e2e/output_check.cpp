@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "e2e/utf8.h"
+#include "screen/codepage.h"
 #include "screen/cp437.h"
 
 namespace e2e {
@@ -51,9 +52,16 @@ std::string describe(size_t offset, std::string_view s, const char* what) {
 
 // A code point the screen can show: a glyph of the code page, which
 // excludes C0 and C1 controls and DEL.
+// A glyph of code page 437 or of another code page a picture may be written
+// in; with others, any printable character.
 bool is_glyph(long cp, bool others) {
     if (cp < 0x20 || cp == 0x7F) return false;
     if (qrb::cp437_from_codepoint(static_cast<char32_t>(cp)) >= 0) return true;
+    for (int page : qrb::known_codepages()) {
+        const qrb::glyph_table& t = qrb::glyphs_of(page);
+        for (int code = 128; code < 256; ++code)
+            if (t.codepoint(static_cast<uint8_t>(code)) == static_cast<char32_t>(cp)) return true;
+    }
     // Printable characters beyond the page: no C1 control, line or
     // paragraph separator, or direction and other format control.
     bool control = (cp >= 0x80 && cp < 0xA0) || (cp >= 0x200B && cp < 0x2010) || (cp >= 0x2028 && cp < 0x202F) ||
@@ -62,6 +70,18 @@ bool is_glyph(long cp, bool others) {
 }
 
 }  // namespace
+
+std::string strip_sgr(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b') {
+            while (i < text.size() && text[i] != 'm') ++i;
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
 
 std::vector<std::string> foreign_output(std::string_view output, bool others) {
     std::vector<std::string> found;

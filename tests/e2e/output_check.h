@@ -1,6 +1,7 @@
 // What may reach the terminal: the program's own control sequences (cursor
 // positions, colours, clearing, the private modes it sets and resets, and
-// the CAN that starts its restore) and the code page 437 glyphs as UTF-8. Nothing of an art file's own
+// the CAN that starts its restore) and the glyphs of code page 437 (or of
+// another code page a picture is written in) as UTF-8. Nothing of an art file's own
 // escape sequences or raw bytes.
 #pragma once
 
@@ -14,5 +15,8 @@ namespace e2e {
 // others, printable characters beyond the page pass too, as art made in a
 // terminal shows them.
 std::vector<std::string> foreign_output(std::string_view output, bool others = false);
+
+// The text without its SGR sequences (ESC up to the next 'm').
+std::string strip_sgr(const std::string& text);
 
 }  // namespace e2e

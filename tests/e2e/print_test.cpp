@@ -35,18 +35,6 @@ std::vector<std::string> non_sgr(const std::string& out) {
     return found;
 }
 
-std::string strip_sgr(const std::string& line) {
-    std::string plain;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\x1b') {
-            while (i < line.size() && line[i] != 'm') ++i;
-            continue;
-        }
-        plain += line[i];
-    }
-    return plain;
-}
-
 detached_result print(const fixture_dir& dir, std::vector<std::string> args, std::vector<std::string> env = {
                           "TERM=xterm-256color", "COLORTERM=truecolor"}, const std::string& input = {}) {
     return run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, args, input, env);
