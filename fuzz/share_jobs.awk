@@ -10,10 +10,13 @@
 # for one job. Each target short of the goal gets a job, the one in most
 # need first; then each job left goes to the target in most need, so one
 # that has reached the goal gets a job only when all the others have theirs.
+# A target short of the goal is given jobs for a tenth more, since its
+# speed changes from one round to the next.
+BEGIN { aim = goal * 1.1 }
 { n = NR; done[n] = $1; speed[n] = $2; j[n] = 0 }
 
 function need(i) {
-  return (done[i] >= goal ? 0 : speed[i] > 0 ? (goal - done[i]) / speed[i] : goal) - j[i] * left
+  return (done[i] >= goal ? 0 : speed[i] > 0 ? (aim - done[i]) / speed[i] : goal) - j[i] * left
 }
 
 # mode 1: targets short of the goal with no job yet; 2: targets that ran

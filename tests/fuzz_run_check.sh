@@ -31,6 +31,7 @@ done <<'EOF'
 4|3600|10000000|900 30;900 30;900 30;900 30;0 -1;0 -1;0 -1|1 0 0 0 1 1 1|targets not yet measured come before all others
 4|3000|10000000|1000000 1000;1000000 1000;20000000 30000|2 2 0|a target past the goal gives its job to the slow ones
 3|3000|10000000|1000000 10000;20000000 30000|2 1|once the slow ones have enough, one past the goal runs again
+2|10500|10000000|0 1000;20000000 1000|2 0|a slow target is given jobs for a tenth past the goal
 3|1000|10000000|0 100;9900000 1000;9900000 1000|1 1 1|every target short of the goal keeps a job
 2|300|10000000|10000000 1000;9999000 1|0 2|a target at the goal has reached it
 4|100|10000000|0 0;0 1000|1 3|a target that ran nothing gets no second job
@@ -43,7 +44,7 @@ EOF
 # process of each made on a loaded machine: every target reaches 10^7, and
 # none past the goal holds more than one job while another is short.
 names=(viewer keys names render menu ansi sauce_options)
-speeds=(2200 30000 5000 1500 1800 2800 28000)
+speeds=(2650 22000 4500 1500 1330 3000 15000)
 done_runs=(0 0 0 0 0 0 0)
 measured=(-1 -1 -1 -1 -1 -1 -1)
 goal=10000000
