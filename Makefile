@@ -57,8 +57,9 @@ bench:
 	build-bench/bench/qrbbench
 
 # Each target in turn for FUZZ_SECONDS; fuzz-long runs them all side by side
-# in fork mode, FUZZ_JOBS processes shared out among them. FUZZ_ART may name
-# a folder of art files to seed the viewer.
+# for FUZZ_SECONDS, FUZZ_JOBS processes at a time, shared out again after
+# each round so that every target reaches FUZZ_GOAL executions (fuzz/run.sh).
+# FUZZ_ART may name a folder of art files to seed the viewer.
 fuzz: fuzz-build
 	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
