@@ -38,7 +38,7 @@ constexpr std::pair<int, int> codepage_fonts[] = {
     {861, 10}, {862, 11}, {863, 12}, {865, 13}, {866, 14}, {869, 15},
 };
 
-int font_id(const png_options& how, const font_entry& font) {
+[[maybe_unused]] int font_id(const png_options& how, const font_entry& font) {
     if (std::string_view(font.name) != "80x25") return font.id;
     for (const auto& [page, id] : codepage_fonts)
         if (page == how.codepage) return id;
