@@ -1,0 +1,60 @@
+// A PNG reader for the tests: 8-bit RGB and palette pictures of 1 to 8
+// bits, not interlaced, read a row at a time (so that a tall picture needs
+// the memory of one row), with every chunk's CRC, the zlib stream's sum and
+// its end checked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/palette.h"
+
+namespace qrb::testing {
+
+class png_reader {
+public:
+    // The bytes must outlive the reader.
+    explicit png_reader(std::string_view png);
+    ~png_reader();
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+    int bit_depth() const { return depth_; }
+    int colour_type() const { return type_; }
+    size_t palette_size() const { return palette_.size(); }
+    size_t idat_chunks() const { return idat_.size(); }
+
+    // The next row's pixels; false after the last or on an error.
+    bool next_row(std::vector<rgb>& pixels);
+    // After the last row: the stream ended there, its sum right.
+    bool ended_cleanly();
+
+private:
+    bool inflate_into(uint8_t* out, size_t size);
+
+    std::string error_;
+    uint32_t width_ = 0, height_ = 0, rows_read_ = 0;
+    int depth_ = 0, type_ = 0;
+    std::vector<rgb> palette_;
+    std::vector<std::string_view> idat_;
+    size_t next_idat_ = 0;
+    struct inflater;
+    std::unique_ptr<inflater> z_;
+    std::vector<uint8_t> line_, previous_;
+};
+
+struct png_picture {
+    uint32_t width = 0, height = 0;
+    std::vector<rgb> pixels;
+    std::string error;  // empty when read whole
+    rgb at(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }
+};
+
+png_picture read_png(std::string_view png);
+
+}  // namespace qrb::testing
