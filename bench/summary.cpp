@@ -29,6 +29,11 @@ value ratio(value top, value bottom) {
     return *top / *bottom;
 }
 
+value difference(value top, value bottom) {
+    if (!top || !bottom) return std::nullopt;
+    return *top - *bottom;
+}
+
 value scaled(value v, double factor) { return v ? value(*v * factor) : std::nullopt; }
 
 const char* verdict(value v, const std::function<bool(double)>& meets) {
@@ -247,6 +252,24 @@ void print_named_memory(const results& r) {
                 shown(scaled(r.seconds("named_peak_rss/text_1GB"), 1e3), "%.0f ms").c_str());
 }
 
+void print_pager_files(const results& r) {
+    const std::string b = "pager_files";
+    value files = r.counter(b, "files");
+    std::printf("\nThe pager through %s named files, n from the first to the last (80x25 pseudo-terminal)\n",
+                shown(files, "%.0f").c_str());
+    value small = r.counter(b, "rss_100_KiB"), big = r.counter(b, "rss_end_KiB");
+    value growth = difference(big, small);
+    std::printf("  after 100 files: %s, %s descriptors (%s on the files)\n", shown(small, "%.0f KiB").c_str(),
+                shown(r.counter(b, "fds_100"), "%.0f").c_str(), shown(r.counter(b, "files_open_100"), "%.0f").c_str());
+    std::printf("  after the last:  %s (peak %s), %s descriptors (%s on the files)\n", shown(big, "%.0f KiB").c_str(),
+                shown(r.counter(b, "peak_KiB"), "%.0f KiB").c_str(), shown(r.counter(b, "fds_end"), "%.0f").c_str(),
+                shown(r.counter(b, "files_open_end"), "%.0f").c_str());
+    std::printf("  growth: %s   target within 1024 KiB: %s\n", shown(growth, "%+.0f KiB").c_str(),
+                verdict(growth, [](double v) { return v <= 1024; }));
+    std::printf("  start-up to the first frame, every name looked at first: %s\n",
+                shown(r.counter(b, "startup_ms"), "%.1f ms").c_str());
+}
+
 void print_startup(const results& r) {
     std::printf("\nStart-up to the first full frame, 200 files in the directory\n");
     value s = r.seconds("startup_first_frame");
@@ -285,6 +308,7 @@ void print_summary(const results& measured) {
     print_startup(measured);
     print_memory(measured);
     print_named_memory(measured);
+    print_pager_files(measured);
     print_programs(measured);
     print_png_memory(measured);
     std::fflush(stdout);

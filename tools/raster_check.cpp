@@ -28,7 +28,7 @@
 
 namespace {
 
-using qrb::testing::png_reader;
+using qrb::png_reader::reader;
 
 // The tables the --font names stand for.
 const std::set<std::string_view> option_tables = {
@@ -49,7 +49,7 @@ std::unique_ptr<qrb::app::art_loader> load(const std::string& name, std::string&
 
 // Empty when the two pictures are the same pixels; else where they differ.
 std::string difference(const std::string& theirs, const std::string& ours) {
-    png_reader a(theirs), b(ours);
+    reader a(theirs), b(ours);
     if (!a.ok()) return "libansilove's picture: " + a.error();
     if (!b.ok()) return "our picture: " + b.error();
     if (a.width() != b.width() || a.height() != b.height())

@@ -90,10 +90,4 @@ void art_loader::finish() {
     doc_.ice = ice();
 }
 
-bool art_loader::reload() {
-    if (!file_->rewind()) return false;
-    start();
-    return true;
-}
-
 }  // namespace qrb::app

@@ -42,10 +42,6 @@ public:
     // The pager's view of it, kept up to date by step().
     const document& doc() const { return doc_; }
 
-    // Forgets the cells and reads the file again from its start; false for
-    // standard input, which is kept instead.
-    bool reload();
-
 private:
     void start();
     void finish();

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include "host/namedfile.h"
+#include "host/standard_output.h"
 #include "sauce/fields.h"
 #include "screen/cp437.h"
 
@@ -90,22 +91,22 @@ std::string describe_json(const std::string& name, const std::optional<sauce>& r
 int run_info(const options& opts) {
     int status = 0;
     bool first = true;
+    standard_output writer;
     for (const std::string& name : opts.files) {
         std::string error;
         std::unique_ptr<named_file> file = named_file::open(name, error);
         if (!file) {
-            std::fflush(stdout);
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;
         }
         std::optional<sauce> record = record_of(*file);
         std::string text = opts.json ? describe_json(name, record) : describe_text(name, record);
-        if (!opts.json && !first) std::fputs("\n", stdout);
-        std::fputs(text.c_str(), stdout);
+        if (!opts.json && !first) text.insert(0, "\n");
+        if (!writer.write(text)) break;
         first = false;
     }
-    return status;
+    return writer.finish(status);
 }
 
 }  // namespace qrb::app

@@ -8,15 +8,19 @@
 #include "app/pager_program.h"
 #include "app/png_program.h"
 #include "app/print_program.h"
+#include "host/standard_output.h"
 
 int main(int argc, char** argv) {
     qrb::app::options opts;
     qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts);
     if (!parsed.run) {
-        if (!parsed.message.empty()) std::fprintf(stderr, "%s\n", parsed.message.c_str());
-        else if (opts.help) std::fputs(qrb::app::usage_text().c_str(), stdout);
-        else std::printf("%s\n", qrb::app::version_text().c_str());
-        return parsed.status;
+        if (!parsed.message.empty()) {
+            std::fprintf(stderr, "%s\n", parsed.message.c_str());
+            return parsed.status;
+        }
+        qrb::standard_output writer;
+        writer.write(opts.help ? qrb::app::usage_text() : qrb::app::version_text() + "\n");
+        return writer.finish(parsed.status);
     }
     if (opts.png) return qrb::app::run_png(opts);
     if (opts.info) return qrb::app::run_info(opts);

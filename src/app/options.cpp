@@ -42,7 +42,8 @@ constexpr option_entry option_table[] = {
      "as they come: animations play at their speed; Space or Enter skips to the end"},
     {id::png, "png", no_argument, 0, nullptr, "write each FILE as a picture, FILE.png beside it"},
     {id::output, "output", required_argument, 0, "DIR", "--png writes the pictures into DIR"},
-    {id::output_file, "output-file", required_argument, 'o', "FILE", "--png writes the picture of the one FILE to FILE"},
+    {id::output_file, "output-file", required_argument, 'o', "FILE",
+     "--png writes the picture of the one FILE to FILE (- for standard output, when it is not a terminal)"},
     {id::font, "font", required_argument, 0, "NAME",
      "--png draws with this font: 80x25 (the default), 80x50, terminus, or an Amiga font: amiga, topaz, "
      "topaz+, topaz500, topaz500+, microknight, microknight+, mosoul, pot-noodle"},
@@ -271,8 +272,8 @@ std::string usage_text() {
     }
     text +=
         "\n"
-        "Exit status: 0 when all went well, 1 when a file or the terminal failed,\n"
-        "2 for a wrong command line.\n";
+        "Exit status: 0 when all went well, 1 when a file, the terminal or standard\n"
+        "output failed, 2 for a wrong command line.\n";
     return text;
 }
 

@@ -15,6 +15,7 @@
 #include "host/renderer.h"
 #include "host/terminal.h"
 #include "pacing/pacer.h"
+#include "pager/held_files.h"
 #include "pager/pager.h"
 
 namespace qrb::app {
@@ -38,19 +39,11 @@ colourmode pager_colours(colour_choice choice) {
     return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
 }
 
-// One file of the command line: its loader while it is, or was, shown.
-struct named {
-    std::string name;
-    std::unique_ptr<named_file> kept;  // standard input, opened once
-    std::unique_ptr<art_loader> loader;
-    document failed;                   // shown when it could not be opened again
-    canvas empty{80, 1};
-};
-
 class session {
 public:
-    session(std::vector<named> files, const options& opts)
-        : files_(std::move(files)), opts_(opts), renderer_(pager_colours(opts.colour)) {}
+    session(std::vector<std::string> names, std::vector<bool> reopenable, const options& opts)
+        : names_(std::move(names)), files_(std::move(reopenable)), opts_(opts),
+          renderer_(pager_colours(opts.colour)) {}
 
     void run();
 
@@ -64,9 +57,13 @@ private:
     void present();
     void wait();
 
-    std::vector<named> files_;
+    std::vector<std::string> names_;
+    held_files<art_loader> files_;
     const options& opts_;
     size_t current_ = 0;
+    art_loader* loader_ = nullptr;  // the file shown, null when it could not be opened
+    document failed_;               // shown instead, its name saying why
+    canvas empty_{80, 1};
     pager pager_;
     renderer renderer_;
     keydecoder keys_;
@@ -106,36 +103,28 @@ void session::run() {
     terminal::restore();
 }
 
-const document& session::current_doc() const {
-    const named& f = files_[current_];
-    return f.loader ? f.loader->doc() : f.failed;
-}
+const document& session::current_doc() const { return loader_ ? loader_->doc() : failed_; }
 
-// A file is opened again each time it is shown, but for standard input,
-// which is kept as it was read.
+// A file is opened from its name each time it is shown, and read from its
+// start; standard input is kept as it was read.
 void session::show(size_t index) {
     current_ = index;
-    named& f = files_[index];
-    if (f.loader && f.loader->file().is_stdin()) {
-        // already read, or still being read
-    } else if (f.loader && f.loader->reload()) {
-        // from the start again
-    } else {
+    loader_ = files_.show(index);
+    if (loader_ == nullptr) {
         std::string error;
-        std::unique_ptr<named_file> file = f.kept ? std::move(f.kept) : named_file::open(f.name, error);
+        std::unique_ptr<named_file> file = named_file::open(names_[index], error);
         if (file) {
-            f.loader = std::make_unique<art_loader>(std::move(file), opts_.ice);
+            loader_ = files_.hold(std::make_unique<art_loader>(std::move(file), opts_.ice));
         } else {
             // Gone since the start: the status line says why.
-            f.loader.reset();
             constexpr std::string_view program = "qrbview: ";
-            f.failed = document{error.substr(program.size()), &f.empty, nullptr, false, false};
+            failed_ = document{error.substr(program.size()), &empty_, nullptr, false, false};
         }
     }
     pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
     data_waiting_ = false;
     dirty_ = true;
-    playing_ = opts_.baud > 0 && f.loader != nullptr && !f.loader->done();
+    playing_ = opts_.baud > 0 && loader_ != nullptr && !loader_->done();
     playing_top_ = 0;
     pacer_ = pacer(opts_.baud, clock::now());
 }
@@ -172,7 +161,7 @@ void session::handle(uint8_t code, uint8_t scan) {
 // A slice of the file at a time, so that keys are looked at between; the
 // picture is shown as it grows, a frame at a time.
 void session::read_some() {
-    art_loader* loader = files_[current_].loader.get();
+    art_loader* loader = loader_;
     if (loader == nullptr || loader->done()) return;
     auto until = clock::now() + read_slice;
     art_loader::progress p = art_loader::progress::more;
@@ -184,7 +173,7 @@ void session::read_some() {
 
 // At each tick, what has arrived since the one before, and one frame.
 void session::play() {
-    art_loader* loader = files_[current_].loader.get();
+    art_loader* loader = loader_;
     auto now = pacer_.last_tick(clock::now());
     if (now == played_tick_ && !loader->done()) return;  // this tick is shown already
     played_tick_ = now;
@@ -205,7 +194,7 @@ void session::present() {
     int moved = 0;
     if (playing_) {
         // The art scrolls the screen as it goes down: the terminal does it.
-        int top = pager_.playing_top(files_[current_].loader->cursor_row());
+        int top = pager_.playing_top(loader_->cursor_row());
         moved = top - playing_top_;
         playing_top_ = top;
         pager_.compose_playing(frame_, top);
@@ -225,7 +214,7 @@ void session::present() {
 // For keys, and while the file is read, for its next bytes or the next
 // frame; a lone ESC is Esc once nothing more has come for a moment.
 void session::wait() {
-    art_loader* loader = files_[current_].loader.get();
+    art_loader* loader = loader_;
     bool loading = loader != nullptr && !loader->done();
     auto until = [](clock::time_point t) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - clock::now()).count();
@@ -254,9 +243,11 @@ void session::wait() {
 
 int run_pager(const options& opts) {
     // Every file is looked at first, so that the ones that cannot be shown
-    // are named before the screen is taken; standard input stays open.
+    // are named before the screen is taken; each is closed again at once,
+    // and opened when it is shown.
     int status = 0;
-    std::vector<named> files;
+    std::vector<std::string> names;
+    std::vector<bool> reopenable;
     for (const std::string& name : opts.files) {
         std::string error;
         if (name == "-" && isatty(STDIN_FILENO)) {
@@ -265,23 +256,20 @@ int run_pager(const options& opts) {
             status = 1;
             continue;
         }
-        std::unique_ptr<named_file> file = named_file::open(name, error);
-        if (!file) {
+        if (!named_file::check(name, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;
         }
-        named f;
-        f.name = name;
-        if (file->is_stdin()) f.kept = std::move(file);
-        files.push_back(std::move(f));
+        names.push_back(name);
+        reopenable.push_back(name != "-");
     }
-    if (files.empty()) return status;
+    if (names.empty()) return status;
     if (!terminal::keys_from_terminal_device()) {
         std::fputs("qrbview: no terminal to read keys from\n", stderr);
         return 1;
     }
-    session s(std::move(files), opts);
+    session s(std::move(names), std::move(reopenable), opts);
     s.run();
     return status;
 }

@@ -1,7 +1,5 @@
 #include "app/print_program.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -9,24 +7,12 @@
 
 #include "app/art_loader.h"
 #include "host/printer.h"
+#include "host/standard_output.h"
 
 namespace qrb::app {
 namespace {
 
 constexpr size_t flush_size = 64 * 1024;
-
-// A reader that has gone away (a preview closed, `| head`) ends the
-// program as it would end cat: by SIGPIPE.
-void write_out(std::string& out) {
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) std::exit(1);
-        done += static_cast<size_t>(n);
-    }
-    out.clear();
-}
 
 void wait_readable(int fd) {
     struct pollfd in = {fd, POLLIN, 0};
@@ -49,16 +35,15 @@ std::optional<colourmode> print_colours(colour_choice choice, const char* term, 
 }
 
 int run_print(const options& opts) {
-    signal(SIGPIPE, SIG_DFL);
     print_style how;
     how.colours = print_colours(opts.colour, std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
     int status = 0;
+    standard_output writer;
     std::string out;
     for (const std::string& name : opts.files) {
         std::string error;
         std::unique_ptr<named_file> file = named_file::open(name, error);
         if (!file) {
-            write_out(out);
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;
@@ -73,15 +58,16 @@ int run_print(const options& opts) {
                          art.max_rows());
         int rows = opts.rows > 0 ? std::min(opts.rows, art.rows()) : art.rows();
         // A few rows at a time, so that a tall picture never waits whole.
-        for (int r = 0; r < rows;) {
+        for (int r = 0; r < rows && !writer.failed();) {
             int next = r;
             while (next < rows && out.size() < flush_size) print_rows(art, next, next + 1, how, out), ++next;
-            write_out(out);
+            writer.write(out);
+            out.clear();
             r = next;
         }
+        if (writer.failed()) break;
     }
-    write_out(out);
-    return status;
+    return writer.finish(status);
 }
 
 }  // namespace qrb::app

@@ -11,6 +11,24 @@ namespace {
 
 constexpr size_t chunk_size = 64 * 1024;
 
+// The file opened for reading when it is a regular file; -1, with the
+// message for standard error, when not. Without blocking, so that a FIFO
+// named here cannot hang the open.
+int open_regular(const std::string& name, std::string& error) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "qrbview: cannot open " + printable_name(name) + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error = "qrbview: " + printable_name(name) + " is not a regular file";
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string printable_name(const std::string& name) {
@@ -50,22 +68,20 @@ std::unique_ptr<named_file> named_file::open(const std::string& name, std::strin
         f->buffer_ = std::make_unique<uint8_t[]>(chunk_size);
         return f;
     }
-    // Without blocking, so that a FIFO named here cannot hang the open.
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "qrbview: cannot open " + printable_name(name) + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        error = "qrbview: " + printable_name(name) + " is not a regular file";
-        return nullptr;
-    }
+    int fd = open_regular(name, error);
+    if (fd < 0) return nullptr;
     std::unique_ptr<named_file> f(new named_file(name, fd, false));
     f->read_record();
     f->buffer_ = std::make_unique<uint8_t[]>(chunk_size);
     return f;
+}
+
+bool named_file::check(const std::string& name, std::string& error) {
+    if (name == "-") return true;
+    int fd = open_regular(name, error);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 named_file::~named_file() {
@@ -119,13 +135,6 @@ named_file::status named_file::read(std::span<const uint8_t>& bytes) {
     offset_ += static_cast<uint64_t>(n);
     if (stdin_ && !art_end_) keep_tail(bytes);
     return status::data;
-}
-
-bool named_file::rewind() {
-    if (stdin_ || lseek(fd_, 0, SEEK_SET) != 0) return false;
-    offset_ = 0;
-    ended_ = false;
-    return true;
 }
 
 }  // namespace qrb

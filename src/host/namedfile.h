@@ -21,6 +21,9 @@ public:
     // regular file (a directory, a FIFO, a device); standard input may be
     // anything.
     static std::unique_ptr<named_file> open(const std::string& name, std::string& error);
+    // Whether open() would succeed, the file closed again at once; the
+    // same message when not. Standard input passes.
+    static bool check(const std::string& name, std::string& error);
     ~named_file();
     named_file(const named_file&) = delete;
     named_file& operator=(const named_file&) = delete;
@@ -40,9 +43,6 @@ public:
     // art (end: the end of the file, an error, or the start of the SAUCE
     // record). The span lasts until the next call.
     status read(std::span<const uint8_t>& bytes);
-
-    // Reads from the start again (not for standard input).
-    bool rewind();
 
 private:
     named_file(std::string name, int fd, bool is_stdin) : name_(std::move(name)), fd_(fd), stdin_(is_stdin) {}

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <zlib.h>
 
-namespace qrb::testing {
+namespace qrb::png_reader {
 namespace {
 
 uint32_t be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
@@ -15,7 +15,7 @@ int paeth(int a, int b, int c) {
 
 }  // namespace
 
-struct png_reader::inflater {
+struct reader::inflater {
     z_stream z{};
     bool open = false, ended = false;
     ~inflater() {
@@ -23,7 +23,7 @@ struct png_reader::inflater {
     }
 };
 
-png_reader::png_reader(std::string_view png) : z_(new inflater) {
+reader::reader(std::string_view png) : z_(new inflater) {
     auto bytes = reinterpret_cast<const uint8_t*>(png.data());
     if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
         error_ = "no PNG signature";
@@ -76,9 +76,9 @@ png_reader::png_reader(std::string_view png) : z_(new inflater) {
     z_->open = true;
 }
 
-png_reader::~png_reader() = default;
+reader::~reader() = default;
 
-bool png_reader::inflate_into(uint8_t* out, size_t size) {
+bool reader::inflate_into(uint8_t* out, size_t size) {
     z_stream& z = z_->z;
     z.next_out = out;
     z.avail_out = static_cast<uInt>(size);
@@ -107,7 +107,7 @@ bool png_reader::inflate_into(uint8_t* out, size_t size) {
     return true;
 }
 
-bool png_reader::next_row(std::vector<rgb>& pixels) {
+bool reader::next_row(std::vector<rgb>& pixels) {
     if (!ok() || rows_read_ == height_) return false;
     if (!inflate_into(line_.data(), line_.size())) return false;
     size_t stride = line_.size() - 1;
@@ -143,7 +143,7 @@ bool png_reader::next_row(std::vector<rgb>& pixels) {
     return true;
 }
 
-bool png_reader::ended_cleanly() {
+bool reader::ended_cleanly() {
     if (!ok() || rows_read_ != height_) return false;
     if (!z_->ended) {
         uint8_t extra;
@@ -171,15 +171,15 @@ bool png_reader::ended_cleanly() {
     return z_->z.avail_in == 0 && next_idat_ == idat_.size();
 }
 
-png_picture read_png(std::string_view png) {
-    png_picture picture;
-    png_reader reader(png);
-    picture.width = reader.width();
-    picture.height = reader.height();
+picture decode(std::string_view png) {
+    picture whole;
+    reader rows(png);
+    whole.width = static_cast<int>(rows.width());
+    whole.height = static_cast<int>(rows.height());
     std::vector<rgb> row;
-    while (reader.next_row(row)) picture.pixels.insert(picture.pixels.end(), row.begin(), row.end());
-    if (!reader.ended_cleanly()) picture.error = reader.ok() ? "not read to its end" : reader.error();
-    return picture;
+    while (rows.next_row(row)) whole.pixels.insert(whole.pixels.end(), row.begin(), row.end());
+    if (!rows.ended_cleanly()) whole.error = rows.ok() ? "not read to its end" : rows.error();
+    return whole;
 }
 
-}  // namespace qrb::testing
+}  // namespace qrb::png_reader

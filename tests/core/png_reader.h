@@ -1,7 +1,7 @@
-// A PNG reader for the tests: 8-bit RGB and palette pictures of 1 to 8
-// bits, not interlaced, read a row at a time (so that a tall picture needs
-// the memory of one row), with every chunk's CRC, the zlib stream's sum and
-// its end checked.
+// Reading a PNG back in a test, to see what was drawn: 8-bit RGB and
+// palette pictures of 1 to 8 bits, not interlaced, read a row at a time
+// (so that a tall picture needs the memory of one row) or whole, with every
+// chunk's CRC, the zlib stream's sum and its end checked.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,13 @@
 
 #include "screen/palette.h"
 
-namespace qrb::testing {
+namespace qrb::png_reader {
 
-class png_reader {
+class reader {
 public:
     // The bytes must outlive the reader.
-    explicit png_reader(std::string_view png);
-    ~png_reader();
+    explicit reader(std::string_view png);
+    ~reader();
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -48,13 +48,14 @@ private:
     std::vector<uint8_t> line_, previous_;
 };
 
-struct png_picture {
-    uint32_t width = 0, height = 0;
+struct picture {
+    int width = 0, height = 0;
     std::vector<rgb> pixels;
     std::string error;  // empty when read whole
-    rgb at(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }
+    rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
-png_picture read_png(std::string_view png);
+// The whole picture; what was read of it, and why not all, on an error.
+picture decode(std::string_view png);
 
-}  // namespace qrb::testing
+}  // namespace qrb::png_reader

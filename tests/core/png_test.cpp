@@ -17,9 +17,8 @@
 namespace qrb {
 namespace {
 
-using testing::png_picture;
-using testing::png_reader;
-using testing::read_png;
+using png_reader::decode;
+using png_reader::picture;
 
 canvas drawn(const std::string& ansi, int width = 4, bool ice = false) {
     canvas art(width);
@@ -28,10 +27,10 @@ canvas drawn(const std::string& ansi, int width = 4, bool ice = false) {
     return art;
 }
 
-png_picture png_of(const canvas& art, bool ice = false, png_options how = {"80x25", 8, 1}) {
+picture png_of(const canvas& art, bool ice = false, png_options how = {"80x25", 8, 1}) {
     std::string png, error;
     EXPECT_TRUE(render_png(art, ice, how, png, error)) << error;
-    png_picture pic = read_png(png);
+    picture pic = decode(png);
     EXPECT_EQ(pic.error, "");
     return pic;
 }
@@ -39,9 +38,9 @@ png_picture png_of(const canvas& art, bool ice = false, png_options how = {"80x2
 // A full block shows its text colour everywhere, a space its background.
 TEST(Png, SizeAndColoursOfKnownGlyphs) {
     canvas art = drawn("\x1b[1;31m\xdb\x1b[0;44m \r\n\x1b[32;47m\xdb");
-    png_picture pic = png_of(art);
-    EXPECT_EQ(pic.width, 4u * 8);
-    EXPECT_EQ(pic.height, 2u * 16);
+    picture pic = png_of(art);
+    EXPECT_EQ(pic.width, 4 * 8);
+    EXPECT_EQ(pic.height, 2 * 16);
     EXPECT_EQ(pic.at(3, 7), palette_rgb(12));   // bright red block
     EXPECT_EQ(pic.at(12, 7), palette_rgb(1));   // blue space
     EXPECT_EQ(pic.at(3, 16 + 7), palette_rgb(2));
@@ -50,13 +49,13 @@ TEST(Png, SizeAndColoursOfKnownGlyphs) {
 
 TEST(Png, NineWideCellsAndScale) {
     canvas art = drawn("\xc4\xc4");  // line drawing reaches into the ninth column
-    png_picture nine = png_of(art, false, {"80x25", 9, 1});
-    EXPECT_EQ(nine.width, 4u * 9);
-    png_picture twice = png_of(art, false, {"80x25", 8, 2});
-    EXPECT_EQ(twice.width, 4u * 8 * 2);
-    EXPECT_EQ(twice.height, 16u * 2);
-    png_picture tall = png_of(art, false, {"80x50", 8, 1});
-    EXPECT_EQ(tall.height, 8u);
+    picture nine = png_of(art, false, {"80x25", 9, 1});
+    EXPECT_EQ(nine.width, 4 * 9);
+    picture twice = png_of(art, false, {"80x25", 8, 2});
+    EXPECT_EQ(twice.width, 4 * 8 * 2);
+    EXPECT_EQ(twice.height, 16 * 2);
+    picture tall = png_of(art, false, {"80x50", 8, 1});
+    EXPECT_EQ(tall.height, 8);
 }
 
 // The blink bit is a bright background with iCE, and plain without it.
@@ -69,7 +68,7 @@ TEST(Png, BlinkBitByIce) {
 TEST(Png, TwentyFourBitColours) {
     canvas art = drawn("\x1b[1;10;200;30t\xdb\x1b[0;250;128;1t \x1b[0m\x1b[1;0;0;0t\x1b[47m\xdb");
     ASSERT_TRUE(has_direct_colours(art));
-    png_picture pic = png_of(art);
+    picture pic = png_of(art);
     EXPECT_EQ(pic.at(2, 2), (rgb{10, 200, 30}));
     EXPECT_EQ(pic.at(8 + 2, 2), (rgb{250, 128, 1}));
     EXPECT_EQ(pic.at(16 + 2, 2), (rgb{0, 0, 0}));  // a 24-bit black is black
@@ -77,9 +76,9 @@ TEST(Png, TwentyFourBitColours) {
 
 TEST(Png, EmptyCanvasIsOneBlankRow) {
     canvas art(80);
-    png_picture pic = png_of(art);
-    EXPECT_EQ(pic.width, 640u);
-    EXPECT_EQ(pic.height, 16u);
+    picture pic = png_of(art);
+    EXPECT_EQ(pic.width, 640);
+    EXPECT_EQ(pic.height, 16);
 }
 
 TEST(Png, FontsByNameAndByRecord) {
@@ -188,7 +187,7 @@ void expect_rows(const encoder_script& script, const std::string& what, size_t l
     std::string error;
     std::string png = encoded(script, error);
     ASSERT_EQ(error, "") << what;
-    png_reader reader(png);
+    png_reader::reader reader(png);
     ASSERT_TRUE(reader.ok()) << what << ": " << reader.error();
     EXPECT_EQ(reader.width(), script.width) << what;
     ASSERT_EQ(reader.height(), script.expected.size()) << what;
@@ -310,9 +309,9 @@ TEST(PngEncoder, TallCanvasAtScaleTwo) {
     }
     std::string png, error;
     ASSERT_TRUE(render_png(art, false, {"80x25", 8, 2}, png, error)) << error;
-    png_reader reader(png);
+    png_reader::reader reader(png);
     ASSERT_TRUE(reader.ok()) << reader.error();
-    ASSERT_EQ(reader.width(), 4u * 8 * 2);
+    ASSERT_EQ(reader.width(), 4 * 8 * 2);
     ASSERT_EQ(reader.height(), uint32_t{rows} * 16 * 2);
     std::vector<rgb> pixels;
     for (uint32_t y = 0; y < reader.height(); ++y) {

@@ -78,7 +78,7 @@ TEST(RasterAsAnsilove, PixelForPixel) {
                         style.bits = bits;
                         style.scale = scale;
                         style.ice = ice;
-                        testing::png_picture want = testing::read_png(theirs), got = testing::read_png(ours(art, style));
+                        png_reader::picture want = png_reader::decode(theirs), got = png_reader::decode(ours(art, style));
                         ASSERT_EQ(want.error, "") << what;
                         ASSERT_EQ(got.error, "") << what;
                         ASSERT_EQ(got.width, want.width) << what;

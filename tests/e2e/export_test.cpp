@@ -2,8 +2,6 @@
 // what --info prints, and the files that cannot be read.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "core/sauce_record.h"
@@ -15,13 +13,6 @@ namespace {
 
 detached_result run(const fixture_dir& dir, std::vector<std::string> args, const std::string& input = {}) {
     return run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, args, input);
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool is_png(const std::string& bytes, int width, int height) {
@@ -40,16 +31,16 @@ TEST(Png, BesideEachFileIntoAFolderOrOneName) {
     dir.write("b.ans", "two\r\nrows");
     dir.make_subdir("out");
     EXPECT_EQ(run(dir, {"--png", "a.ans", "b.ans"}).status, 0);
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/a.ans.png"), 640, 16));
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/b.ans.png"), 640, 32));
+    EXPECT_TRUE(is_png(dir.read("a.ans.png"), 640, 16));
+    EXPECT_TRUE(is_png(dir.read("b.ans.png"), 640, 32));
 
     detached_result into = run(dir, {"--png", "--output=out", "a.ans", "-"}, "from a pipe");
     EXPECT_EQ(into.status, 0) << into.err;
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/out/a.ans.png"), 640, 16));
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/out/stdin.png"), 640, 16));
+    EXPECT_TRUE(is_png(dir.read("out/a.ans.png"), 640, 16));
+    EXPECT_TRUE(is_png(dir.read("out/stdin.png"), 640, 16));
 
     EXPECT_EQ(run(dir, {"--png", "-o", "named.png", "--bits=9", "--scale=2", "b.ans"}).status, 0);
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/named.png"), 80 * 9 * 2, 2 * 16 * 2));
+    EXPECT_TRUE(is_png(dir.read("named.png"), 80 * 9 * 2, 2 * 16 * 2));
 }
 
 // The record steers the picture as it steers the screen: its width, and
@@ -62,7 +53,7 @@ TEST(Png, RecordGivesWidthAndCells) {
     f.font = "IBM VGA50";
     dir.write("s.ans", std::string(50, 'x') + fixture::sauce_bytes(f));
     EXPECT_EQ(run(dir, {"--png", "s.ans"}).status, 0);
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/s.ans.png"), 40 * 9, 2 * 8));
+    EXPECT_TRUE(is_png(dir.read("s.ans.png"), 40 * 9, 2 * 8));
 }
 
 TEST(Png, WhatCannotBeReadOrWritten) {

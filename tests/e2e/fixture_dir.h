@@ -17,6 +17,8 @@ public:
     const std::string& path() const { return path_; }
 
     void write(const std::string& name, std::string_view bytes) const;
+    // The file's bytes; empty when it cannot be read.
+    std::string read(const std::string& name) const;
     void make_subdir(const std::string& name) const;
     void remove(const std::string& name) const;
 

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -66,8 +67,8 @@ int index_of(const VTermColor& colour) {
 std::vector<std::string> truecolor_env() { return {"TERM=xterm-256color", "COLORTERM=truecolor"}; }
 
 ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize size, std::vector<std::string> args,
-                 std::vector<int> ignored, std::string stdin_path)
-    : ignored_(std::move(ignored)), stdin_path_(std::move(stdin_path)) {
+                 std::vector<int> ignored, std::string stdin_path, int open_files)
+    : ignored_(std::move(ignored)), stdin_path_(std::move(stdin_path)), open_files_(open_files) {
     set_up_vterm(size);
     start(dir, env, size, args);
 }
@@ -139,6 +140,13 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env,
             int in = open(stdin_path_.c_str(), O_RDONLY);
             if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
             close(in);
+        }
+        if (open_files_ > 0) {
+            struct rlimit limit {};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            auto wanted = static_cast<rlim_t>(open_files_);
+            limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
         }
         execve(QRBVIEW_BINARY, argv.data(), envp.data());
         _exit(127);

@@ -44,9 +44,12 @@ public:
     // signals in `ignored` ignored, as nohup or a shell's trap '' leaves
     // them, and every other one at its default. With stdin_path, standard
     // input is that file (or FIFO) instead of the terminal, which stays
-    // the controlling terminal.
+    // the controlling terminal. With open_files, it may have no more than
+    // that many descriptors open (or the hard limit, when lower), as under
+    // ulimit -Sn.
     ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {},
-            std::vector<std::string> args = {}, std::vector<int> ignored = {}, std::string stdin_path = {});
+            std::vector<std::string> args = {}, std::vector<int> ignored = {}, std::string stdin_path = {},
+            int open_files = 0);
     ~ptyterm();
     ptyterm(const ptyterm&) = delete;
     ptyterm& operator=(const ptyterm&) = delete;
@@ -122,6 +125,7 @@ private:
 
     std::vector<int> ignored_;
     std::string stdin_path_;
+    int open_files_ = 0;
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;

@@ -1,0 +1,29 @@
+// A file the program writes (a picture), put in place whole or not at all,
+// and never through a link that someone else planted beside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qrb {
+
+// Writes bytes as the file `path`. False, with the reason in `error`, when
+// it cannot; a file that was there before is then as it was.
+//
+// - A new file, or a regular file replaced, is written under a fresh
+//   temporary name in the same folder (created exclusively: a link planted
+//   there is never followed), then renamed over the target; the
+//   temporary is removed on any failure. A new file gets the usual mode
+//   (0666 less the umask); a replaced one keeps its mode and owner.
+// - A symbolic link is followed to what it names, which is replaced; the
+//   link stays.
+// - Anything else that is there (a FIFO, a device, what /dev/stdout or
+//   /dev/fd/N lead to) is opened and written as it is.
+bool write_output_file(const std::string& path, std::string_view bytes, std::string& error);
+
+// The folder a path puts its file in ("." when it names none), and the
+// file's name in it.
+std::string folder_of(const std::string& path);
+std::string leaf_of(const std::string& path);
+
+}  // namespace qrb
