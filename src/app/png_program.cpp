@@ -48,15 +48,22 @@ int run_png(const options& opts) {
             std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
                          loader.art().max_rows());
         png_options how = png_options_for(asked, loader.doc().record);
-        std::string png;
-        if (!render_png(loader.art(), loader.ice(), how, png, error)) {
+        if (!png_drawable(how, error)) {
             std::string where = to_stdout ? "standard output" : picture_path(opts, name);
             std::fprintf(stderr, "qrbview: cannot write %s: %s\n", printable_name(where).c_str(), error.c_str());
             status = 1;
             continue;
         }
+        // The picture is written as it is made, a piece at a time.
+        output_maker draw = [&](const output_sink& sink, std::string& why) {
+            return render_png(loader.art(), loader.ice(), how, sink, why);
+        };
         if (to_stdout) {
-            out.write(png);
+            output_sink to_out = [&out](std::string_view bytes, std::string&) { return out.write(bytes); };
+            if (!draw(to_out, error) && !out.failed()) {
+                std::fprintf(stderr, "qrbview: cannot write standard output: %s\n", error.c_str());
+                status = 1;
+            }
             continue;
         }
         std::string wanted = picture_path(opts, name);
@@ -64,7 +71,7 @@ int run_png(const options& opts) {
         if (path != wanted)
             std::fprintf(stderr, "qrbview: %s: %s is the picture of an earlier file; this one goes to %s\n",
                          printable_name(name).c_str(), printable_name(wanted).c_str(), printable_name(path).c_str());
-        if (!write_output_file(path, png, error)) {
+        if (!write_output_file(path, draw, error)) {
             std::fprintf(stderr, "qrbview: cannot write %s: %s\n", printable_name(path).c_str(), error.c_str());
             status = 1;
         }

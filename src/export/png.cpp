@@ -61,18 +61,28 @@ png_options png_options_for(const png_options& given, const sauce* record) {
     return how;
 }
 
-bool render_png(const canvas& art, bool ice, const png_options& how, const png_sink& out, std::string& error) {
+namespace {
+
+const font* font_for(const png_options& how, std::string& error) {
     const font_entry* entry = font_named(how.font.empty() ? "80x25" : how.font);
     if (entry == nullptr) {
         error = "unknown font " + how.font;
-        return false;
+        return nullptr;
     }
     const font* face = library_font(entry->table);
-    if (face == nullptr) {
+    if (face == nullptr)
         error = library_fonts().empty() ? "this qrbview was built without libansilove, whose fonts draw the pictures"
                                         : std::string("this qrbview's libansilove has no font ") + entry->table;
-        return false;
-    }
+    return face;
+}
+
+}  // namespace
+
+bool png_drawable(const png_options& how, std::string& error) { return font_for(how, error) != nullptr; }
+
+bool render_png(const canvas& art, bool ice, const png_options& how, const png_sink& out, std::string& error) {
+    const font* face = font_for(how, error);
+    if (face == nullptr) return false;
     raster_style style;
     style.face = *face;
     style.bits = how.bits == 9 ? 9 : 8;

@@ -28,6 +28,10 @@ bool png_font_known(std::string_view name);
 // The font and cell width a record's font name and letter spacing ask for.
 png_options png_options_for(const png_options& given, const sauce* record);
 
+// Whether pictures can be drawn this way: false, with the reason, when the
+// build has no libansilove fonts or not the one asked for.
+bool png_drawable(const png_options& how, std::string& error);
+
 // The picture's bytes handed to `out` as they are made. False, with the
 // reason in `error`, when it cannot be made (built without libansilove's
 // fonts) or `out` stops it.

@@ -73,8 +73,11 @@ uLong adler_of_copies(uLong one, uint64_t length, uint64_t copies) {
 struct png_encoder::stream {
     z_stream z{};
     bool open = false;
-    std::unique_ptr<uint8_t[]> chunk{new uint8_t[chunk_size]};
-    std::function<bool(const uint8_t*, size_t)> emit;  // a full chunk out
+    // An IDAT chunk as it goes out: its length and type, the data, and
+    // room for its CRC.
+    std::unique_ptr<uint8_t[]> chunk{new uint8_t[8 + chunk_size + 4]};
+    uint8_t* data() { return chunk.get() + 8; }
+    std::function<bool(size_t)> emit;  // the chunk out, with this much data
 
     // The last window_size bytes of the stream (up to `window_end`), in a
     // buffer twice that size, moved back when it fills.
@@ -98,8 +101,8 @@ struct png_encoder::stream {
 
     bool out_full() {
         if (z.avail_out != 0) return true;
-        if (!emit(chunk.get(), chunk_size)) return false;
-        z.next_out = chunk.get();
+        if (!emit(chunk_size)) return false;
+        z.next_out = data();
         z.avail_out = chunk_size;
         return true;
     }
@@ -286,8 +289,8 @@ png_encoder::png_encoder(const png_sink& out, uint32_t width, uint32_t height, s
     zero_row_.reset(new uint8_t[stride_]());
     zero_row_[0] = filter_up;
 
-    z_->emit = [this](const uint8_t* data, size_t size) { return emit_chunk("IDAT", data, size); };
-    z_->z.next_out = z_->chunk.get();
+    z_->emit = [this](size_t size) { return emit_data(size); };
+    z_->z.next_out = z_->data();
     z_->z.avail_out = chunk_size;
     if (deflateInit2(&z_->z, deflate_level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
         fail("zlib cannot start");
@@ -295,18 +298,15 @@ png_encoder::png_encoder(const png_sink& out, uint32_t width, uint32_t height, s
     }
     z_->open = true;
 
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!out_(std::string_view(reinterpret_cast<const char*>(signature), 8), error_)) {
-        fail("the picture could not be written");
-        return;
-    }
+    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+    small_.assign(signature, 8);
     uint8_t header[13];
     put32(header, width);
     put32(header + 4, height);
     header[8] = palette_ ? 4 : 8;              // bits a sample
     header[9] = palette_ ? 3 : 2;              // palette, or RGB
     header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
-    if (!emit_chunk("IHDR", header, sizeof header)) return;
+    add_chunk("IHDR", header, sizeof header);
     if (palette_) {
         uint8_t colours[16 * 3];
         size_t n = 0;
@@ -315,7 +315,7 @@ png_encoder::png_encoder(const png_sink& out, uint32_t width, uint32_t height, s
             colours[n++] = c.g;
             colours[n++] = c.b;
         }
-        if (!emit_chunk("PLTE", colours, n)) return;
+        add_chunk("PLTE", colours, n);
     }
     // The zlib header: deflate with a 32 KiB window, no dictionary.
     static const uint8_t zlib_header[2] = {0x78, 0x01};
@@ -329,17 +329,35 @@ bool png_encoder::fail(const std::string& why) {
     return false;
 }
 
-bool png_encoder::emit_chunk(const char type[4], const uint8_t* data, size_t size) {
+void png_encoder::add_chunk(const char type[4], const uint8_t* data, size_t size) {
     uint8_t head[8], tail[4];
     put32(head, static_cast<uint32_t>(size));
     std::memcpy(head + 4, type, 4);
     uLong crc = crc32(0, head + 4, 4);
     if (size > 0) crc = crc32_z(crc, data, size);
     put32(tail, static_cast<uint32_t>(crc));
-    auto piece = [](const uint8_t* p, size_t n) { return std::string_view(reinterpret_cast<const char*>(p), n); };
-    bool sent = out_(piece(head, 8), error_) && (size == 0 || out_(piece(data, size), error_)) &&
-                out_(piece(tail, 4), error_);
+    small_.append(reinterpret_cast<const char*>(head), 8);
+    small_.append(reinterpret_cast<const char*>(data), size);
+    small_.append(reinterpret_cast<const char*>(tail), 4);
+}
+
+bool png_encoder::send_small() {
+    if (small_.empty()) return true;
+    bool sent = out_(small_, error_);
+    small_.clear();
     return sent || fail("the picture could not be written");
+}
+
+// The chunks before it first, then the IDAT chunk in the stream's buffer,
+// whose length, type and CRC go around its data there: one piece.
+bool png_encoder::emit_data(size_t size) {
+    if (!send_small()) return false;
+    uint8_t* chunk = z_->chunk.get();
+    put32(chunk, static_cast<uint32_t>(size));
+    std::memcpy(chunk + 4, "IDAT", 4);
+    put32(chunk + 8 + size, static_cast<uint32_t>(crc32_z(0, chunk + 4, size + 4)));
+    std::string_view piece(reinterpret_cast<const char*>(chunk), 8 + size + 4);
+    return out_(piece, error_) || fail("the picture could not be written");
 }
 
 bool png_encoder::add_row(const uint8_t* pixels, bool band_start) {
@@ -400,8 +418,9 @@ bool png_encoder::finish() {
     put32(sum, static_cast<uint32_t>(z_->adler));
     if (!z_->put_bytes(sum, 4)) return fail("the picture could not be written");
     size_t last = chunk_size - z_->z.avail_out;
-    if (last > 0 && !emit_chunk("IDAT", z_->chunk.get(), last)) return false;
-    return emit_chunk("IEND", nullptr, 0);
+    if (last > 0 && !emit_data(last)) return false;
+    add_chunk("IEND", nullptr, 0);
+    return send_small();
 }
 
 }  // namespace qrb

@@ -55,7 +55,10 @@ public:
 
 private:
     struct stream;
-    bool emit_chunk(const char type[4], const uint8_t* data, size_t size);
+    // Chunks other than IDAT wait in small_ to go out with the next.
+    void add_chunk(const char type[4], const uint8_t* data, size_t size);
+    bool send_small();
+    bool emit_data(size_t size);
     bool fail(const std::string& why);
 
     const png_sink& out_;
@@ -66,6 +69,7 @@ private:
     bool have_previous_ = false;
     bool last_was_zero_ = false;  // the last row written was zero_row_
     std::unique_ptr<stream> z_;
+    std::string small_;
     std::string error_;
 };
 
