@@ -234,6 +234,9 @@ TEST(PngEncoder, RowsAndRepeatsReadBack) {
         s.repeat_band(16, 1);  // short: compressed as it is
         s.band(80, 16);
         s.repeat_band(16, 70);
+        s.add(120);
+        s.band(120, 16);  // its first row is the row above: still a row of its own
+        s.repeat_band(16, 50);
         expect_rows(s, "palette, bands repeated");
     }
     {
