@@ -3,7 +3,9 @@
 // width, scale and iCE setting asked for, and compares the decoded pixels.
 // Prints a line per file: the variants compared and those that differ,
 // with the first differing pixel of the first; then the totals. The exit
-// status is 1 when any pixel differs.
+// status is 1 when any pixel differs. Where libgd's scaling overflows (a
+// picture taller than about 32 768 pixels at scale 2), ours is compared
+// with libansilove's unscaled picture, each pixel repeated.
 //
 // usage: raster_check [--scales=1,2,3] [--fonts=all|options] FILE...
 //   --fonts=all      every font table libansilove has (the default)
@@ -12,6 +14,8 @@
 // iCE colours); the variants are drawn from that one canvas.
 #include <poll.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -47,26 +51,39 @@ std::unique_ptr<qrb::app::art_loader> load(const std::string& name, std::string&
     return loader;
 }
 
-// Empty when the two pictures are the same pixels; else where they differ.
-std::string difference(const std::string& theirs, const std::string& ours) {
+// libgd scales a picture by spans of rows and columns it works out in
+// int, as the scaled height times a row number (the width times a
+// column), which passes INT_MAX for a picture whose height (width)
+// squared times the scale does: its rows are then misplaced.
+// Past that, ours is held to libansilove's unscaled picture, each of its
+// pixels `scale` by `scale`.
+bool past_libgd_scaling(const qrb::raster& ours, int scale) {
+    int64_t height = ours.height() / scale, width = ours.width() / scale;
+    return scale > 1 && std::max(height, width) * std::max(height, width) * scale > INT32_MAX;
+}
+
+// Empty when the two pictures are the same pixels, theirs each `repeat`
+// by `repeat`; else where they differ.
+std::string difference(const std::string& theirs, const std::string& ours, uint32_t repeat) {
     reader a(theirs), b(ours);
     if (!a.ok()) return "libansilove's picture: " + a.error();
     if (!b.ok()) return "our picture: " + b.error();
-    if (a.width() != b.width() || a.height() != b.height())
-        return "sizes " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " and " +
+    if (a.width() * repeat != b.width() || a.height() * repeat != b.height())
+        return "sizes " + std::to_string(a.width() * repeat) + "x" + std::to_string(a.height() * repeat) + " and " +
                std::to_string(b.width()) + "x" + std::to_string(b.height());
     std::vector<qrb::rgb> ra, rb;
     uint64_t differing = 0;
     std::string first;
-    for (uint32_t y = 0; y < a.height(); ++y) {
-        if (!a.next_row(ra)) return "libansilove's picture: " + a.error();
+    for (uint32_t y = 0; y < b.height(); ++y) {
+        if (y % repeat == 0 && !a.next_row(ra)) return "libansilove's picture: " + a.error();
         if (!b.next_row(rb)) return "our picture: " + b.error();
-        for (uint32_t x = 0; x < a.width(); ++x) {
-            if (ra[x] == rb[x]) continue;
+        for (uint32_t x = 0; x < b.width(); ++x) {
+            if (ra[x / repeat] == rb[x]) continue;
             if (differing++ == 0) {
                 char where[120];
-                std::snprintf(where, sizeof where, "first at %u,%u: #%02x%02x%02x against #%02x%02x%02x", x, y, ra[x].r,
-                              ra[x].g, ra[x].b, rb[x].r, rb[x].g, rb[x].b);
+                qrb::rgb t = ra[x / repeat];
+                std::snprintf(where, sizeof where, "first at %u,%u: #%02x%02x%02x against #%02x%02x%02x", x, y, t.r,
+                              t.g, t.b, rb[x].r, rb[x].g, rb[x].b);
                 first = where;
             }
         }
@@ -113,31 +130,35 @@ int main(int argc, char** argv) {
             continue;
         }
         const qrb::canvas& art = loader->art();
-        uint64_t here = 0, wrong = 0;
+        uint64_t here = 0, wrong = 0, replicated = 0;
         std::string first;
         for (const qrb::named_font& f : qrb::library_fonts()) {
             if (!all_fonts && option_tables.count(f.name) == 0) continue;
             for (int bits : {8, 9})
                 for (int scale : scales)
                     for (bool ice : {false, true}) {
-                        std::string theirs, ours, err;
-                        if (!qrb::testing::ansilove_png(art, ice, f.name, bits, scale, theirs, err)) {
-                            std::printf("%s: libansilove failed: %s\n", name.c_str(), err.c_str());
-                            return 2;
-                        }
                         qrb::raster_style style;
                         style.face = f.face;
                         style.bits = bits;
                         style.scale = scale;
                         style.ice = ice;
+                        qrb::raster pixels(art, style);
+                        int their_scale = past_libgd_scaling(pixels, scale) ? 1 : scale;
+                        if (their_scale != scale) ++replicated;
+                        std::string theirs, ours, err;
+                        if (!qrb::testing::ansilove_png(art, ice, f.name, bits, their_scale, theirs, err)) {
+                            std::printf("%s: libansilove failed: %s\n", name.c_str(), err.c_str());
+                            return 2;
+                        }
                         bool made = qrb::write_png(
-                            qrb::raster(art, style),
+                            pixels,
                             [&ours](std::string_view bytes, std::string&) {
                                 ours.append(bytes);
                                 return true;
                             },
                             err);
-                        std::string diff = made ? difference(theirs, ours) : "not made: " + err;
+                        std::string diff =
+                            made ? difference(theirs, ours, static_cast<uint32_t>(scale / their_scale)) : "not made: " + err;
                         ++here;
                         if (diff.empty()) continue;
                         if (wrong++ == 0)
@@ -148,8 +169,10 @@ int main(int argc, char** argv) {
         compared += here;
         differing += wrong;
         if (wrong > 0) status = 1;
-        std::printf("%s: %llu variants, %s\n", name.c_str(), static_cast<unsigned long long>(here),
-                    wrong == 0 ? "identical" : (std::to_string(wrong) + " differ; " + first).c_str());
+        std::string scaled_by_us =
+            replicated == 0 ? "" : " (" + std::to_string(replicated) + " past libgd's scaling, against its unscaled picture)";
+        std::printf("%s: %llu variants, %s%s\n", name.c_str(), static_cast<unsigned long long>(here),
+                    wrong == 0 ? "identical" : (std::to_string(wrong) + " differ; " + first).c_str(), scaled_by_us.c_str());
         std::fflush(stdout);
     }
     std::printf("variants compared: %llu, differing: %llu\n", static_cast<unsigned long long>(compared),

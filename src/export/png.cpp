@@ -76,19 +76,33 @@ const font* font_for(const png_options& how, std::string& error) {
     return face;
 }
 
-}  // namespace
-
-bool png_drawable(const png_options& how, std::string& error) { return font_for(how, error) != nullptr; }
-
-bool render_png(const canvas& art, bool ice, const png_options& how, const png_sink& out, std::string& error) {
-    const font* face = font_for(how, error);
-    if (face == nullptr) return false;
+raster_style style_for(const font& face, bool ice, const png_options& how) {
     raster_style style;
-    style.face = *face;
+    style.face = face;
     style.bits = how.bits == 9 ? 9 : 8;
     style.scale = std::clamp(how.scale, 1, 8);
     style.ice = ice;
-    return write_png(raster(art, style), out, error);
+    return style;
+}
+
+}  // namespace
+
+bool png_drawable(const canvas& art, const png_options& how, std::string& error) {
+    const font* face = font_for(how, error);
+    if (face == nullptr) return false;
+    raster_style style = style_for(*face, false, how);
+    uint64_t width = uint64_t(art.width()) * uint64_t(style.bits * style.scale);
+    uint64_t height = uint64_t(std::max(art.rows(), 1)) * uint64_t(face->height * style.scale);
+    if (width * height <= how.max_pixels) return true;
+    error = "the picture would be " + std::to_string(width) + " by " + std::to_string(height) +
+            " pixels, more than the " + std::to_string(how.max_pixels) +
+            " that --max-pixels allows; a larger --max-pixels draws it";
+    return false;
+}
+
+bool render_png(const canvas& art, bool ice, const png_options& how, const png_sink& out, std::string& error) {
+    if (!png_drawable(art, how, error)) return false;
+    return write_png(raster(art, style_for(*font_for(how, error), ice, how)), out, error);
 }
 
 // A band that shows the cells of the one above it is written as a repeat

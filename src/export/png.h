@@ -4,6 +4,7 @@
 // one pixel row at a time, so its memory does not grow with its size.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,15 @@
 
 namespace qrb {
 
+// The most pixels a picture has unless asked for more: what the image
+// library could ever make, and a picture that takes seconds, not minutes.
+inline constexpr uint64_t png_default_max_pixels = 2147483647;
+
 struct png_options {
     std::string font;     // a name of png_font_names(); empty: from the record, else 80x25
     int bits = 0;         // 8 or 9 pixels a cell; 0: from the record, else 8
     int scale = 1;        // 1 to 8
+    uint64_t max_pixels = png_default_max_pixels;  // a larger picture is refused
 };
 
 // The fonts --font takes, one per line, for the help text.
@@ -28,9 +34,10 @@ bool png_font_known(std::string_view name);
 // The font and cell width a record's font name and letter spacing ask for.
 png_options png_options_for(const png_options& given, const sauce* record);
 
-// Whether pictures can be drawn this way: false, with the reason, when the
-// build has no libansilove fonts or not the one asked for.
-bool png_drawable(const png_options& how, std::string& error);
+// Whether the canvas can be drawn this way: false, with the reason, when
+// the build has no libansilove fonts or not the one asked for, or the
+// picture would have more than how.max_pixels.
+bool png_drawable(const canvas& art, const png_options& how, std::string& error);
 
 // The picture's bytes handed to `out` as they are made. False, with the
 // reason in `error`, when it cannot be made (built without libansilove's

@@ -299,6 +299,23 @@ TEST(PngEncoder, SinkStopsThePicture) {
     EXPECT_EQ(error, "No space left on device");
 }
 
+// A picture of more pixels than asked for is refused before a byte is
+// written, saying how to ask for more.
+TEST(Png, MorePixelsThanAllowed) {
+    canvas art = drawn("two\r\nrows", 80);
+    std::string png, error;
+    png_options how{"80x25", 9, 2, 1440 * 64 - 1};
+    EXPECT_FALSE(png_drawable(art, how, error));
+    EXPECT_EQ(error, "the picture would be 1440 by 64 pixels, more than the 92159 that --max-pixels allows; "
+                     "a larger --max-pixels draws it");
+    EXPECT_FALSE(render_png(art, false, how, png, error));
+    EXPECT_EQ(png, "");
+    how.max_pixels += 1;
+    EXPECT_TRUE(render_png(art, false, how, png, error)) << error;
+    EXPECT_EQ(decode(png).width, 1440);
+    EXPECT_EQ(png_options{}.max_pixels, 2147483647u);
+}
+
 // A canvas at its bound of 50 000 rows, drawn at scale 2, is a picture of
 // 1 600 000 rows: more than the image library would make (it stopped at a
 // million rows, after gigabytes). Read back whole, a row at a time.

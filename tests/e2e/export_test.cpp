@@ -68,6 +68,24 @@ TEST(Png, WhatCannotBeReadOrWritten) {
     EXPECT_EQ(r.out, "");
 }
 
+// A picture larger than --max-pixels allows is not made, and the message
+// says how large it would be and how to have it; the other files still
+// get theirs.
+TEST(Png, LargerThanAllowed) {
+    fixture_dir dir;
+    dir.write("a.ans", "x");
+    dir.write("b.ans", "two\r\nrows");
+    detached_result r = run(dir, {"--png", "--max-pixels=10240", "b.ans", "a.ans"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qrbview: cannot write b.ans.png: the picture would be 640 by 32 pixels, more than the 10240 that "
+              "--max-pixels allows; a larger --max-pixels draws it\n");
+    EXPECT_FALSE(std::ifstream(dir.path() + "/b.ans.png").good());
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/a.ans.png"), 640, 16));
+    EXPECT_EQ(run(dir, {"--png", "--max-pixels=20480", "b.ans"}).status, 0);
+    EXPECT_TRUE(is_png(read_file(dir.path() + "/b.ans.png"), 640, 32));
+}
+
 TEST(Info, RecordsAsLinesAndAsJson) {
     fixture_dir dir;
     fixture::sauce_fields f;
