@@ -80,10 +80,11 @@ TEST(Png, LargerThanAllowed) {
     EXPECT_EQ(r.err,
               "qrbview: cannot write b.ans.png: the picture would be 640 by 32 pixels, more than the 10240 that "
               "--max-pixels allows; a larger --max-pixels draws it\n");
-    EXPECT_FALSE(std::ifstream(dir.path() + "/b.ans.png").good());
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/a.ans.png"), 640, 16));
+    struct stat st {};
+    EXPECT_NE(stat((dir.path() + "/b.ans.png").c_str(), &st), 0);
+    EXPECT_TRUE(is_png(dir.read("a.ans.png"), 640, 16));
     EXPECT_EQ(run(dir, {"--png", "--max-pixels=20480", "b.ans"}).status, 0);
-    EXPECT_TRUE(is_png(read_file(dir.path() + "/b.ans.png"), 640, 32));
+    EXPECT_TRUE(is_png(dir.read("b.ans.png"), 640, 32));
 }
 
 TEST(Info, RecordsAsLinesAndAsJson) {
