@@ -14,12 +14,14 @@
 
 namespace qrb::fuzzing {
 
-// The first byte picks the canvas: its width (1 to 200) and a small row
-// bound, so that the bound is met often; the second turns iCE on.
+// The first byte picks the canvas: its width (1 to 200), and from 200 up
+// the terminal dialect; the second turns iCE on and gives a small row
+// bound, so that the bound is met often.
 struct ansi_setup {
     int width = 80;
     int max_rows = 64;
     bool ice = false;
+    dialect how = dialect::dos;
     std::span<const uint8_t> art;
 };
 
@@ -27,6 +29,7 @@ inline ansi_setup ansi_setup_of(std::span<const uint8_t> input) {
     ansi_setup s;
     if (input.size() >= 2) {
         s.width = 1 + input[0] % 200;
+        s.how = input[0] >= 200 ? dialect::terminal : dialect::dos;
         s.ice = (input[1] & 1) != 0;
         s.max_rows = 8 + (input[1] >> 1);
         input = input.subspan(2);
@@ -46,18 +49,19 @@ inline std::string ansi_bounds_problem(const ansi_interpreter& in, const canvas&
 inline std::string check_ansi(std::span<const uint8_t> input) {
     ansi_setup s = ansi_setup_of(input);
     canvas whole(s.width, s.max_rows);
-    ansi_interpreter at_once(whole, s.ice);
+    ansi_interpreter at_once(whole, s.ice, s.how);
     at_once.feed(s.art);
     if (std::string p = ansi_bounds_problem(at_once, whole); !p.empty()) return p;
 
     canvas pieces(s.width, s.max_rows);
-    ansi_interpreter in_pieces(pieces, s.ice);
+    ansi_interpreter in_pieces(pieces, s.ice, s.how);
     for (size_t at = 0; at < s.art.size();) {
         size_t n = std::min<size_t>(1 + s.art[at] % 16, s.art.size() - at);
         in_pieces.feed(s.art.subspan(at, n));
         at += n;
         if (std::string p = ansi_bounds_problem(in_pieces, pieces); !p.empty()) return p;
     }
+    if (pieces.others() != whole.others()) return "pieces kept other characters than the whole";
     if (pieces.rows() != whole.rows() || pieces.truncated() != whole.truncated())
         return "pieces reached other rows than the whole";
     if (in_pieces.row() != at_once.row() || in_pieces.col() != at_once.col() || in_pieces.ended() != at_once.ended() ||

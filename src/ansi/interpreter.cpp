@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
+#include "screen/cp437.h"
+#include "screen/glyph.h"
 #include "screen/palette.h"
 
 namespace qrb {
@@ -15,19 +19,24 @@ constexpr int max_param_value = 65535;
 
 // What a byte is to the parser.
 enum class byte_class : uint8_t {
-    glyph,         // C0 controls of no meaning here, DEL and bytes 128-255
+    glyph,           // DEL and bytes 128-255
+    control,         // C0 controls of no meaning here
+    bell,            // BEL, which also ends a command string
+    cancel,          // CAN, which also ends a control string
     line_feed,
     carriage_return,
     tab,
-    end_of_file,   // Ctrl-Z
+    end_of_file,     // Ctrl-Z
     escape,
-    intermediate,  // 0x20-0x2F
-    digit,         // 0x30-0x39
-    separator,     // ':' and ';'
-    marker,        // '<' '=' '>' '?'
-    bracket,       // '['
-    final,         // 0x40-0x7E but '['
-    shift_out,     // Ctrl-N, the end of a tune
+    intermediate,    // 0x20-0x2F
+    digit,           // 0x30-0x39
+    separator,       // ':' and ';'
+    marker,          // '<' '=' '>' '?'
+    bracket,         // '['
+    final,           // 0x40-0x7E but the ones below
+    command_opener,  // ']': after ESC, an operating system command
+    string_opener,   // 'P' 'X' '^' '_': after ESC, a control string
+    shift_out,       // Ctrl-N, the end of a tune
     count
 };
 
@@ -35,14 +44,19 @@ constexpr std::array<byte_class, 256> make_classes() {
     std::array<byte_class, 256> c{};
     for (int b = 0; b < 256; ++b) {
         byte_class k = byte_class::glyph;
-        if (b >= 0x20 && b <= 0x2F) k = byte_class::intermediate;
-        else if (b >= 0x30 && b <= 0x39) k = byte_class::digit;
+        if (b < 0x20) k = byte_class::control;
+        else if (b <= 0x2F) k = byte_class::intermediate;
+        else if (b <= 0x39) k = byte_class::digit;
         else if (b == ':' || b == ';') k = byte_class::separator;
         else if (b >= 0x3C && b <= 0x3F) k = byte_class::marker;
         else if (b == '[') k = byte_class::bracket;
+        else if (b == ']') k = byte_class::command_opener;
+        else if (b == 'P' || b == 'X' || b == '^' || b == '_') k = byte_class::string_opener;
         else if (b >= 0x40 && b <= 0x7E) k = byte_class::final;
         c[static_cast<size_t>(b)] = k;
     }
+    c[0x07] = byte_class::bell;
+    c[0x18] = byte_class::cancel;
     c['\n'] = byte_class::line_feed;
     c['\r'] = byte_class::carriage_return;
     c['\t'] = byte_class::tab;
@@ -68,7 +82,6 @@ constexpr std::array<bool, 256> make_plain() {
 
 constexpr std::array<bool, 256> plain = make_plain();
 
-
 enum class action : uint8_t {
     print, line_feed, carriage_return, tab, end, escape, csi_enter, digit, separator, marker, collect,
     csi_dispatch, esc_dispatch, abandon, skip, note
@@ -81,48 +94,125 @@ struct transition {
 
 constexpr size_t nstates = static_cast<size_t>(state::count);
 constexpr size_t nclasses = static_cast<size_t>(byte_class::count);
+using state_table = std::array<std::array<transition, nclasses>, nstates>;
 
 // The parser, after the ECMA-48 state diagram. A byte that cannot be part
 // of the sequence under way abandons it, and is then read in the ground
 // state: a line end, a Ctrl-Z or a glyph inside a sequence is never lost.
-constexpr std::array<std::array<transition, nclasses>, nstates> make_table() {
-    std::array<std::array<transition, nclasses>, nstates> t{};
-    // Ctrl-N is a glyph everywhere but at the end of a tune.
-    auto row = [&](state s, transition glyph, transition lf, transition cr, transition tab, transition eof,
-                   transition esc, transition inter, transition digit, transition sep, transition marker,
-                   transition bracket, transition final) {
-        t[static_cast<size_t>(s)] = {glyph, lf, cr, tab, eof, esc, inter, digit, sep, marker, bracket, final, glyph};
+constexpr state_table make_table() {
+    state_table t{};
+    auto fill = [&](state s, transition all) {
+        for (transition& x : t[static_cast<size_t>(s)]) x = all;
     };
-    constexpr transition print{action::print, state::ground};
+    auto set = [&](state s, std::initializer_list<byte_class> bytes, transition x) {
+        for (byte_class b : bytes) t[static_cast<size_t>(s)][static_cast<size_t>(b)] = x;
+    };
     constexpr transition abandon{action::abandon, state::ground};
     constexpr transition escape{action::escape, state::escape};
-    row(state::ground, print, {action::line_feed, state::ground}, {action::carriage_return, state::ground},
-        {action::tab, state::ground}, {action::end, state::ground}, escape, print, print, print, print, print,
-        print);
-    // ESC [ opens a control sequence; any other escape sequence is dropped.
-    constexpr transition esc_done{action::esc_dispatch, state::ground};
-    row(state::escape, abandon, abandon, abandon, abandon, abandon, escape,
-        {action::collect, state::escape_intermediate}, esc_done, esc_done, esc_done,
-        {action::csi_enter, state::csi}, esc_done);
-    row(state::escape_intermediate, abandon, abandon, abandon, abandon, abandon, escape,
-        {action::skip, state::escape_intermediate}, esc_done, esc_done, esc_done, esc_done, esc_done);
-    row(state::csi, abandon, abandon, abandon, abandon, abandon, escape, {action::collect, state::csi},
-        {action::digit, state::csi}, {action::separator, state::csi}, {action::marker, state::csi},
-        {action::csi_dispatch, state::ground}, {action::csi_dispatch, state::ground});
+    // The bytes that cut any sequence short.
+    const std::initializer_list<byte_class> controls = {
+        byte_class::glyph,       byte_class::control, byte_class::bell,   byte_class::cancel,
+        byte_class::line_feed,   byte_class::carriage_return,             byte_class::tab,
+        byte_class::end_of_file, byte_class::shift_out};
+    const std::initializer_list<byte_class> finals = {
+        byte_class::bracket, byte_class::final, byte_class::command_opener, byte_class::string_opener};
+
+    fill(state::ground, {action::print, state::ground});
+    set(state::ground, {byte_class::line_feed}, {action::line_feed, state::ground});
+    set(state::ground, {byte_class::carriage_return}, {action::carriage_return, state::ground});
+    set(state::ground, {byte_class::tab}, {action::tab, state::ground});
+    set(state::ground, {byte_class::end_of_file}, {action::end, state::ground});
+    set(state::ground, {byte_class::escape}, escape);
+
+    // ESC [ opens a control sequence, ESC ] and the others a string; any
+    // other escape sequence is dropped.
+    fill(state::escape, {action::esc_dispatch, state::ground});
+    set(state::escape, controls, abandon);
+    set(state::escape, {byte_class::escape}, escape);
+    set(state::escape, {byte_class::intermediate}, {action::collect, state::escape_intermediate});
+    set(state::escape, {byte_class::bracket}, {action::csi_enter, state::csi});
+    set(state::escape, {byte_class::command_opener}, {action::skip, state::command_string});
+    set(state::escape, {byte_class::string_opener}, {action::skip, state::control_string});
+
+    fill(state::escape_intermediate, {action::skip, state::ground});
+    set(state::escape_intermediate, controls, abandon);
+    set(state::escape_intermediate, {byte_class::escape}, escape);
+    set(state::escape_intermediate, {byte_class::intermediate}, {action::skip, state::escape_intermediate});
+
+    fill(state::csi, {action::csi_dispatch, state::ground});
+    set(state::csi, controls, abandon);
+    set(state::csi, {byte_class::escape}, escape);
+    set(state::csi, {byte_class::intermediate}, {action::collect, state::csi});
+    set(state::csi, {byte_class::digit}, {action::digit, state::csi});
+    set(state::csi, {byte_class::separator}, {action::separator, state::csi});
+    set(state::csi, {byte_class::marker}, {action::marker, state::csi});
+
     // Too long to be performed: read to its end and dropped.
-    constexpr transition skip{action::skip, state::csi_ignore};
-    constexpr transition skip_done{action::skip, state::ground};
-    row(state::csi_ignore, abandon, abandon, abandon, abandon, abandon, escape, skip, skip, skip, skip,
-        skip_done, skip_done);
+    fill(state::csi_ignore, {action::skip, state::csi_ignore});
+    set(state::csi_ignore, controls, abandon);
+    set(state::csi_ignore, {byte_class::escape}, escape);
+    set(state::csi_ignore, finals, {action::skip, state::ground});
+
     // ANSI music, ESC[M and the notes up to a Ctrl-N: not drawn. A Ctrl-Z
     // still ends the picture.
-    constexpr transition note{action::note, state::music};
-    row(state::music, note, note, note, note, abandon, note, note, note, note, note, note, note);
-    t[static_cast<size_t>(state::music)][static_cast<size_t>(byte_class::shift_out)] = {action::skip, state::ground};
+    fill(state::music, {action::note, state::music});
+    set(state::music, {byte_class::end_of_file}, abandon);
+    set(state::music, {byte_class::shift_out}, {action::skip, state::ground});
+
+    // A command string (a title, a hyperlink, a palette entry) is text: a
+    // control code other than BEL means it was never ended, and is read as
+    // it would be outside. An ESC ends it as it starts what follows, so
+    // that ST (ESC \) is an escape sequence that is dropped.
+    fill(state::command_string, {action::skip, state::command_string});
+    set(state::command_string, controls, abandon);
+    set(state::command_string, {byte_class::glyph}, {action::skip, state::command_string});
+    set(state::command_string, {byte_class::bell}, {action::skip, state::ground});
+    set(state::command_string, {byte_class::escape}, escape);
+
+    // A control string (a sixel image, say) holds line ends and any byte;
+    // as in the DEC terminals' parser, only an ESC, a CAN or a Ctrl-Z ends
+    // it, the last two read as they would be outside.
+    fill(state::control_string, {action::skip, state::control_string});
+    set(state::control_string, {byte_class::escape}, escape);
+    set(state::control_string, {byte_class::cancel, byte_class::end_of_file}, abandon);
     return t;
 }
 
-constexpr auto table = make_table();
+constexpr state_table table = make_table();
+
+// The bytes that leave a string state as it is, which feed() passes over
+// without a step each.
+constexpr std::array<bool, 256> make_inside(state s) {
+    std::array<bool, 256> inside{};
+    for (int b = 0; b < 256; ++b)
+        inside[static_cast<size_t>(b)] =
+            table[static_cast<size_t>(s)][static_cast<size_t>(classes[static_cast<size_t>(b)])].next == s;
+    return inside;
+}
+
+constexpr std::array<bool, 256> inside_command = make_inside(state::command_string);
+constexpr std::array<bool, 256> inside_control = make_inside(state::control_string);
+
+// The terminal dialect's text: printable ASCII, and the bytes of UTF-8.
+constexpr std::array<bool, 256> make_text() {
+    std::array<bool, 256> text{};
+    for (int b = 0x20; b < 256; ++b) text[static_cast<size_t>(b)] = b != 0x7F;
+    return text;
+}
+
+constexpr std::array<bool, 256> text = make_text();
+
+constexpr char32_t replacement = 0xFFFD;
+
+// Characters a terminal gives no cell of their own: C1 controls, the
+// combining marks (joined to the glyph before them), and the invisible
+// format characters. They are not drawn.
+bool takes_no_cell(char32_t c) {
+    return (c >= 0x80 && c < 0xA0) || (c >= 0x300 && c < 0x370) || (c >= 0x1AB0 && c < 0x1B00) ||
+           (c >= 0x1DC0 && c < 0x1E00) || (c >= 0x200B && c < 0x2010) || (c >= 0x202A && c < 0x202F) ||
+           (c >= 0x2060 && c < 0x2070) || (c >= 0x20D0 && c < 0x2100) || (c >= 0xFE00 && c < 0xFE10) ||
+           (c >= 0xFE20 && c < 0xFE30) || c == 0xFEFF || (c >= 0xE0000 && c < 0xE1000);
+}
 
 // The xterm 256-colour palette past the first 16: a 6x6x6 cube, then 24
 // greys.
@@ -141,12 +231,17 @@ uint8_t clamp_byte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); 
 }  // namespace
 
 void ansi_interpreter::feed(std::span<const uint8_t> bytes) {
-    const uint8_t* p = bytes.data();
-    const uint8_t* end = p + bytes.size();
+    if (terminal_) feed_dialect<true>(bytes.data(), bytes.data() + bytes.size());
+    else feed_dialect<false>(bytes.data(), bytes.data() + bytes.size());
+}
+
+// One loop for each dialect, so that neither asks at every byte which it is.
+template <bool terminal>
+void ansi_interpreter::feed_dialect(const uint8_t* p, const uint8_t* end) {
     while (p < end && !ended_) {
         if (state_ == state::ground) {
-            if (plain[*p]) {
-                p = ground(p, end);
+            if (terminal ? text[*p] : plain[*p]) {
+                p = terminal ? ground_utf8(p, end) : ground(p, end);
                 continue;
             }
             if (*p == 0x1B) {
@@ -155,9 +250,20 @@ void ansi_interpreter::feed(std::span<const uint8_t> bytes) {
                     continue;
                 }
             }
+        } else if (state_ >= state::command_string) {
+            p = skip_string(p, end);
+            if (p == end) break;
         }
         step(*p++);
     }
+}
+
+// The body of a string, up to the byte that ends it (or the end of the
+// piece).
+const uint8_t* ansi_interpreter::skip_string(const uint8_t* p, const uint8_t* end) {
+    const std::array<bool, 256>& inside = state_ == state::command_string ? inside_command : inside_control;
+    while (p < end && inside[*p]) ++p;
+    return p;
 }
 
 // Most sequences of real art are ESC [, digits and semicolons, and a final
@@ -186,10 +292,12 @@ const uint8_t* ansi_interpreter::whole_sequence(const uint8_t* p, const uint8_t*
     if (q == limit || *q < 0x40 || *q > 0x7E) return nullptr;
     if (n < max_params) params_[n] = value;
     nparams_ = q == first ? 0 : std::min(n + 1, max_params);
-    take_pending_wrap();
+    if (!terminal_) take_pending_wrap();  // as step() does for the ESC
     private_ = 0;
     intermediate_ = 0;
-    csi_dispatch(*q);
+    // Colours, two sequences in three, go straight to their action.
+    if (*q == 'm') select_graphic_rendition();
+    else csi_dispatch(*q);
     return q + 1;
 }
 
@@ -230,8 +338,129 @@ const uint8_t* ansi_interpreter::ground(const uint8_t* p, const uint8_t* end) {
     return p;
 }
 
+// The terminal dialect's text: runs of ASCII and UTF-8 characters, each
+// given its code page 437 glyph where the page has one. A character cut
+// short, or a byte that starts none, shows as U+FFFD, as in a terminal;
+// as there, sequences and control codes between its bytes go by, and the
+// next byte of text tells whether it was cut.
+const uint8_t* ansi_interpreter::ground_utf8(const uint8_t* p, const uint8_t* end) {
+    while (p < end) {
+        uint8_t b = *p;
+        if (utf8_needed_ > 0) {
+            if ((b & 0xC0) != 0x80) {
+                if (!text[b]) return p;
+                broken_utf8();
+                continue;  // the byte read afresh
+            }
+            ++p;
+            utf8_ = (utf8_ << 6) | (b & 0x3Fu);
+            if (--utf8_needed_ > 0) continue;
+            bool whole = utf8_ >= utf8_least_ && utf8_ <= 0x10FFFF && (utf8_ < 0xD800 || utf8_ > 0xDFFF);
+            if (!whole) put(replacement);
+            else if (!takes_no_cell(utf8_)) put(utf8_);
+            continue;
+        }
+        if (b < 0x80) {
+            if (!text[b]) return p;
+            ++p;
+            cell c = pen_;
+            c.ch = b;
+            put_cell(c);
+            continue;
+        }
+        ++p;
+        if (b >= 0xC2 && b <= 0xDF) {
+            utf8_ = b & 0x1Fu;
+            utf8_needed_ = 1;
+            utf8_least_ = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            utf8_ = b & 0x0Fu;
+            utf8_needed_ = 2;
+            utf8_least_ = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            utf8_ = b & 0x07u;
+            utf8_needed_ = 3;
+            utf8_least_ = 0x10000;
+        } else {
+            put(replacement);
+        }
+    }
+    return p;
+}
+
+void ansi_interpreter::broken_utf8() {
+    utf8_needed_ = 0;
+    put(replacement);
+}
+
+// A character as a cell: its code page 437 code, or its number in the
+// canvas's list of the others. A wide character takes two cells, the
+// second a right half, and goes to the next row rather than be cut.
+void ansi_interpreter::put(char32_t character) {
+    cell c = pen_;
+    int code = cp437_from_codepoint(character);
+    if (code >= 0) {
+        c.ch = static_cast<uint8_t>(code);
+    } else if (int number = art_.other_number(character); number >= 0) {
+        c.set_other(number);
+    } else {
+        c.ch = '?';
+    }
+    const int width = art_.width();
+    if (code >= 0 || width < 2 || !wide_character(character)) {
+        put_cell(c);
+        return;
+    }
+    take_pending_wrap();
+    if (col_ >= width - 1) {
+        if (wrap_) {
+            ++row_;
+            col_ = 0;
+            clamp_row();
+        } else {
+            col_ = width - 2;
+        }
+    }
+    cell half = pen_;
+    if (int number = art_.other_number(right_half); number >= 0) half.set_other(number);
+    put_cell(c);
+    put_cell(half);
+}
+
+// One glyph at the cursor, taking a pending wrap first. A wide character
+// that the glyph lands on half of is blanked whole, as a terminal does.
+void ansi_interpreter::put_cell(const cell& c) {
+    const int width = art_.width();
+    take_pending_wrap();
+    if (!wrap_ && col_ >= width) col_ = width - 1;
+    if (cell* row = art_.row(row_)) {
+        cell& at = row[col_];
+        const std::vector<char32_t>& others = art_.others();
+        if (at.is_other() && !is_right_half(c, &others)) {
+            if (is_right_half(at, &others) && col_ > 0) row[col_ - 1] = pen_;
+            else if (col_ + 1 < width && is_right_half(row[col_ + 1], &others)) row[col_ + 1] = pen_;
+        }
+        at = c;
+    }
+    ++col_;
+    widest_ = std::max(widest_, col_);
+    if (!wrap_ && col_ >= width) col_ = width - 1;
+}
+
+// The terminal dialect's control codes: a backspace steps back, and the
+// others are not drawn.
+void ansi_interpreter::control(uint8_t byte) {
+    if (byte != 0x08) return;
+    leave_last_column();
+    col_ = std::max(col_ - 1, 0);
+}
+
+// In the terminal dialect, the cursor after a glyph in the last column
+// stays there: whatever moves it, but a glyph, starts from there.
+void ansi_interpreter::leave_last_column() { col_ = std::min(col_, art_.width() - 1); }
+
 void ansi_interpreter::step(uint8_t byte) {
-    if (state_ == state::ground) take_pending_wrap();
+    if (state_ == state::ground && !terminal_) take_pending_wrap();
     const transition& t = table[static_cast<size_t>(state_)][static_cast<size_t>(classes[byte])];
     state_ = t.next;
     switch (t.act) {
@@ -271,7 +500,7 @@ void ansi_interpreter::step(uint8_t byte) {
         count_length();
         break;
     case action::csi_dispatch: csi_dispatch(byte); break;
-    case action::esc_dispatch: break;
+    case action::esc_dispatch: esc_dispatch(byte); break;
     case action::abandon:
         step(byte);  // in the ground state now
         return;
@@ -298,7 +527,10 @@ void ansi_interpreter::count_length() {
 
 // The wrap rule of the scene's renderers: a glyph in the last column leaves
 // the cursor past it, and whatever byte comes next (a glyph, a line end, a
-// sequence) first takes the cursor to the start of the next row.
+// sequence) first takes the cursor to the start of the next row. In the
+// terminal dialect only a glyph takes it; anything else that moves the
+// cursor starts from the last column (leave_last_column), and CR LF after
+// a full row adds no row.
 void ansi_interpreter::take_pending_wrap() {
     if (col_ == art_.width() && wrap_) {
         ++row_;
@@ -308,7 +540,13 @@ void ansi_interpreter::take_pending_wrap() {
 }
 
 void ansi_interpreter::print(uint8_t byte) {
-    ground(&byte, &byte + 1);
+    if (!terminal_) {
+        ground(&byte, &byte + 1);
+    } else if (!text[byte]) {
+        control(byte);
+    } else {
+        for (const uint8_t* p = &byte; p < &byte + 1;) p = ground_utf8(p, &byte + 1);
+    }
 }
 
 void ansi_interpreter::line_feed() {
@@ -319,8 +557,12 @@ void ansi_interpreter::line_feed() {
 
 // Eight columns on, not to the next multiple of eight, as the scene's
 // renderers move. Past the last column nothing more of the row is drawn
-// and it does not wrap: the rest of it waits for a line feed.
-void ansi_interpreter::tab() { col_ = std::min(col_ + 8, max_col); }
+// and it does not wrap: the rest of it waits for a line feed. A terminal
+// goes to the next multiple of eight, the last column at the most.
+void ansi_interpreter::tab() {
+    if (terminal_) col_ = std::min((col_ / 8 + 1) * 8, art_.width() - 1);
+    else col_ = std::min(col_ + 8, max_col);
+}
 
 // Rows past the canvas's bound all count as the one just past it.
 void ansi_interpreter::clamp_row() { row_ = std::clamp(row_, 0, art_.max_rows()); }
@@ -334,10 +576,13 @@ void ansi_interpreter::csi_dispatch(uint8_t final) {
     }
     if (private_ != 0) return;
     const int width = art_.width();
+    if (terminal_ && col_ >= width && std::strchr("ABCDGHfs", final) != nullptr) leave_last_column();
     switch (final) {
     case 'A': row_ = std::max(row_ - std::max(param(0, 1), 1), 0); break;
     case 'B': row_ += std::max(param(0, 1), 1); clamp_row(); break;
-    case 'C': col_ = std::min(col_ + std::max(param(0, 1), 1), width); break;
+    // The scene's renderers stop past the last column, with a wrap
+    // pending; a terminal stops in it.
+    case 'C': col_ = std::min(col_ + std::max(param(0, 1), 1), terminal_ ? width - 1 : width); break;
     case 'D': col_ = std::max(col_ - std::max(param(0, 1), 1), 0); break;
     case 'H': case 'f': set_position(); break;
     case 'J': erase_display(param(0, 0)); break;
@@ -355,8 +600,8 @@ void ansi_interpreter::csi_dispatch(uint8_t final) {
     case 'G': col_ = std::min(std::max(param(0, 1), 1), width) - 1; break;
     case 'M':
         // With no parameter, the start of ANSI music rather than a deleted
-        // line.
-        if (nparams_ == 0) {
+        // line, in DOS art.
+        if (nparams_ == 0 && !terminal_) {
             state_ = state::music;
             length_ = 0;
         }
@@ -382,29 +627,50 @@ void ansi_interpreter::erase_display(int how) {
         return;
     }
     const int rows = art_.rows();
+    const int col = erase_column();
     if (how == 0) {
-        erase_cells(row_, col_, art_.width());
+        erase_cells(row_, col, art_.width());
         for (int r = row_ + 1; r < rows; ++r) erase_cells(r, 0, art_.width());
     } else if (how == 1) {
         for (int r = 0; r < std::min(row_, rows); ++r) erase_cells(r, 0, art_.width());
-        erase_cells(row_, 0, col_ + 1);
+        erase_cells(row_, 0, col + 1);
     }
 }
 
 void ansi_interpreter::erase_line(int how) {
-    if (how == 0) erase_cells(row_, col_, art_.width());
-    else if (how == 1) erase_cells(row_, 0, col_ + 1);
+    const int col = erase_column();
+    if (how == 0) erase_cells(row_, col, art_.width());
+    else if (how == 1) erase_cells(row_, 0, col + 1);
     else if (how == 2) erase_cells(row_, 0, art_.width());
 }
 
-// Blanks cells of a row the art has reached; a row below them stays
-// unreached.
+// A terminal erases from the last column while a wrap is pending there,
+// and the wrap stays pending.
+int ansi_interpreter::erase_column() const { return terminal_ ? std::min(col_, art_.width() - 1) : col_; }
+
+// Blanks cells of a row the art has reached, in the colours of the moment
+// (DOS erases with the attribute, a terminal with its pen); a row below
+// them stays unreached.
 void ansi_interpreter::erase_cells(int row, int from, int to) {
     if (row >= art_.rows()) return;
     to = std::min(to, art_.width());
     if (from >= to) return;
     cell* cells = art_.row(row);
-    std::fill(cells + from, cells + to, cell{});
+    std::fill(cells + from, cells + to, pen_);
+}
+
+// Other escape sequences are dropped, but for the terminal dialect's
+// ESC 7 and ESC 8, which keep and bring back the cursor.
+void ansi_interpreter::esc_dispatch(uint8_t final) {
+    if (!terminal_ || (final != '7' && final != '8')) return;
+    leave_last_column();
+    if (final == '7') {
+        saved_row_ = row_;
+        saved_col_ = col_;
+    } else {
+        row_ = saved_row_;
+        col_ = saved_col_;
+    }
 }
 
 void ansi_interpreter::set_mode(bool on) {
@@ -518,32 +784,36 @@ void ansi_interpreter::pablodraw_colour() {
 
 // The cell a glyph gets. Inverse swaps the palette colours, keeping the
 // text's brightness (and iCE's bright background) in the text colour.
+// A terminal's inverse swaps whatever the colours are, 24-bit ones too.
 void ansi_interpreter::update_pen() {
     pen_ = cell{};
-    if (invert_) {
+    if (invert_ && !terminal_) {
         int fg = (bg_ + (blink_ && ice_ ? 8 : 0) + (fg_ & 8)) & 15;
         pen_.attr = static_cast<uint8_t>(fg | ((fg_ & 7) << 4));
         return;
     }
-    bool high_bg = bg_ >= 8;
-    uint8_t attr = static_cast<uint8_t>((fg_ & 15) | ((bg_ & 7) << 4));
+    const bool swap = invert_;
+    const int fg = swap ? bg_ : fg_, bg = swap ? fg_ : bg_;
+    const bool fg_direct = swap ? bg_direct_ : fg_direct_, bg_direct = swap ? fg_direct_ : bg_direct_;
+    bool high_bg = bg >= 8;
+    uint8_t attr = static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4));
     if (ice_) {
         if (blink_ || high_bg) attr |= 0x80;
     } else {
         if (blink_) attr |= 0x80;
-        if (high_bg && !bg_direct_) {
+        if (high_bg && !bg_direct) {
             pen_.direct |= cell::direct_bg;
-            pen_.bg_rgb = palette_rgb(bg_);
+            pen_.bg_rgb = palette_rgb(bg);
         }
     }
     pen_.attr = attr;
-    if (fg_direct_) {
+    if (fg_direct) {
         pen_.direct |= cell::direct_fg;
-        pen_.fg_rgb = fg_rgb_;
+        pen_.fg_rgb = swap ? bg_rgb_ : fg_rgb_;
     }
-    if (bg_direct_) {
+    if (bg_direct) {
         pen_.direct |= cell::direct_bg;
-        pen_.bg_rgb = bg_rgb_;
+        pen_.bg_rgb = swap ? fg_rgb_ : bg_rgb_;
     }
 }
 

@@ -2,6 +2,10 @@
 // downward: ECMA-48 syntax, the cursor, colour and erase sequences that
 // art editors write, PabloDraw's 24-bit colours, and the line wrap of the
 // scene's renderers. No I/O; bytes come in pieces of any size.
+//
+// Two dialects: DOS, for art drawn on a PC (code page 437, the wrap at
+// once), and terminal, for art made in a terminal emulator (UTF-8, the
+// wrap deferred to the next glyph).
 #pragma once
 
 #include <cstdint>
@@ -12,12 +16,24 @@
 
 namespace qrb {
 
+enum class dialect : uint8_t {
+    // A glyph in the last column sends the cursor to the next row before
+    // whatever comes next; every byte is a code page 437 glyph.
+    dos,
+    // A glyph in the last column leaves the cursor there until the next
+    // glyph; the text is UTF-8, and control codes are not drawn.
+    terminal,
+};
+
 class ansi_interpreter {
 public:
     // ice: the blink bit is shown as a bright background (from the SAUCE
     // record or the command line); it decides how inverse and bright
     // backgrounds are kept in the cells.
-    explicit ansi_interpreter(canvas& art, bool ice = false) : art_(art), ice_(ice) { update_pen(); }
+    explicit ansi_interpreter(canvas& art, bool ice = false, dialect how = dialect::dos)
+        : art_(art), terminal_(how == dialect::terminal), ice_(ice) {
+        update_pen();
+    }
 
     // Runs the bytes through. A sequence may be split across calls. After
     // a Ctrl-Z the rest is ignored: the picture has ended.
@@ -32,6 +48,8 @@ public:
     // wrap is pending.
     int row() const { return row_; }
     int col() const { return col_; }
+    // One past the furthest column a glyph has been written to.
+    int widest() const { return widest_; }
 
     // The longest run of parameter and intermediate bytes a sequence may
     // have; past it the sequence is dropped without being performed.
@@ -43,12 +61,28 @@ public:
     // How far past the last column a tab and the glyphs after it count.
     static constexpr int max_col = 1 << 20;
 
-    enum class state : uint8_t { ground, escape, escape_intermediate, csi, csi_ignore, music, count };
+    // command_string: an operating system command (OSC, ESC ]), up to a
+    // BEL or ST (ESC \). control_string: a device control string (DCS,
+    // ESC P), and the application program command, privacy message and
+    // start of string (ESC _, ESC ^, ESC X), up to ST. Neither is drawn,
+    // and nothing of them is kept, however long they are.
+    enum class state : uint8_t {
+        ground, escape, escape_intermediate, csi, csi_ignore, music, command_string, control_string, count
+    };
 
 private:
+    template <bool terminal>
+    void feed_dialect(const uint8_t* p, const uint8_t* end);
     const uint8_t* ground(const uint8_t* p, const uint8_t* end);
+    const uint8_t* ground_utf8(const uint8_t* p, const uint8_t* end);
     const uint8_t* whole_sequence(const uint8_t* p, const uint8_t* end);
+    const uint8_t* skip_string(const uint8_t* p, const uint8_t* end);
     void step(uint8_t byte);
+    void put(char32_t character);
+    void put_cell(const cell& c);
+    void broken_utf8();
+    void control(uint8_t byte);
+    void leave_last_column();
     void start_params();
     void count_length();
     void print(uint8_t byte);
@@ -59,7 +93,9 @@ private:
     void set_position();
     void erase_display(int how);
     void erase_line(int how);
+    int erase_column() const;
     void erase_cells(int row, int from, int to);
+    void esc_dispatch(uint8_t final);
     void set_mode(bool on);
     void select_graphic_rendition();
     void extended_colour(int& i, bool foreground);
@@ -71,9 +107,11 @@ private:
     void clamp_row();
 
     canvas& art_;
+    const bool terminal_;
     state state_ = state::ground;
     int row_ = 0, col_ = 0;
     int saved_row_ = 0, saved_col_ = 0;
+    int widest_ = 0;
     bool wrap_ = true;
     bool ended_ = false;
     bool ice_;
@@ -91,7 +129,14 @@ private:
     bool bold_ = false, blink_ = false, invert_ = false;
     bool fg_direct_ = false, bg_direct_ = false;
     rgb fg_rgb_{}, bg_rgb_{};
-    cell pen_;  // the cell a glyph is written with, but for its code
+    cell pen_;  // the cell a glyph (or an erase's blank) is written with, but for its code
+
+    // A UTF-8 character under way: the bits so far, the bytes it still
+    // needs, and the least value its length may give (shorter forms of
+    // the same character are broken UTF-8).
+    char32_t utf8_ = 0;
+    int utf8_needed_ = 0;
+    char32_t utf8_least_ = 0;
 };
 
 }  // namespace qrb

@@ -4,6 +4,8 @@
 #include <memory>
 #include <poll.h>
 
+#include "ansi/dialect.h"
+#include "app/art_loader.h"
 #include "host/namedfile.h"
 #include "host/standard_output.h"
 #include "sauce/fields.h"
@@ -39,25 +41,25 @@ void append_json_string(const std::string& utf8, std::string& out) {
 }
 
 // The record is at the end of a file; standard input is read to its end
-// to find it.
-std::optional<sauce> record_of(named_file& file) {
-    if (!file.is_stdin() || file.record()) return file.record();
+// to find it. The art's first part is kept, for its dialect.
+std::optional<sauce> record_of(named_file& file, std::string& first_part) {
     std::span<const uint8_t> bytes;
-    for (;;) {
+    while (first_part.size() < dialect_lookahead || (file.is_stdin() && !file.record())) {
         named_file::status s = file.read(bytes);
         if (s == named_file::status::end) break;
         if (s == named_file::status::again) {
             struct pollfd in = {file.fd(), POLLIN, 0};
             poll(&in, 1, -1);
         }
+        if (first_part.size() < dialect_lookahead) first_part.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     return file.record();
 }
 
 }  // namespace
 
-std::string describe_text(const std::string& name, const std::optional<sauce>& record) {
-    std::string out = "file: " + printable_name(name) + "\n";
+std::string describe_text(const std::string& name, const char* dialect, const std::optional<sauce>& record) {
+    std::string out = "file: " + printable_name(name) + "\ndialect: " + dialect + "\n";
     if (!record) return out + "sauce: none\n";
     for (const sauce_field& f : sauce_fields(*record))
         out += f.key + ":" + (f.value.empty() ? "" : " " + utf8_of(f.value)) + "\n";
@@ -65,9 +67,11 @@ std::string describe_text(const std::string& name, const std::optional<sauce>& r
 }
 
 // Comments become one array; every other field a member of its own.
-std::string describe_json(const std::string& name, const std::optional<sauce>& record) {
+std::string describe_json(const std::string& name, const char* dialect, const std::optional<sauce>& record) {
     std::string out = "{\"file\": ";
     append_json_string(printable_name(name), out);
+    out += ", \"dialect\": ";
+    append_json_string(dialect, out);
     if (!record) return out + ", \"sauce\": null}\n";
     std::string comments;
     for (const sauce_field& f : sauce_fields(*record)) {
@@ -100,8 +104,11 @@ int run_info(const options& opts) {
             status = 1;
             continue;
         }
-        std::optional<sauce> record = record_of(*file);
-        std::string text = opts.json ? describe_json(name, record) : describe_text(name, record);
+        std::string first_part;
+        std::optional<sauce> record = record_of(*file, first_part);
+        const char* dialect = dialect_name(dialect_for(
+            opts.dialect, record.has_value(), {reinterpret_cast<const uint8_t*>(first_part.data()), first_part.size()}));
+        std::string text = opts.json ? describe_json(name, dialect, record) : describe_text(name, dialect, record);
         if (!opts.json && !first) text.insert(0, "\n");
         if (!writer.write(text)) break;
         first = false;

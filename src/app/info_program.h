@@ -13,8 +13,9 @@ namespace qrb::app {
 int run_info(const options& opts);
 
 // One file's record as text lines ("key: value") or as one JSON object
-// on a line; the text fields turned from code page 437 into UTF-8.
-std::string describe_text(const std::string& name, const std::optional<sauce>& record);
-std::string describe_json(const std::string& name, const std::optional<sauce>& record);
+// on a line, with the dialect it is drawn in; the text fields turned from
+// code page 437 into UTF-8.
+std::string describe_text(const std::string& name, const char* dialect, const std::optional<sauce>& record);
+std::string describe_json(const std::string& name, const char* dialect, const std::optional<sauce>& record);
 
 }  // namespace qrb::app

@@ -12,7 +12,8 @@ namespace qrb::app {
 namespace {
 
 enum class id {
-    help, version, print, color, rows, ice, no_ice, png, output, output_file, font, bits, scale, max_pixels, info, json, baud
+    help, version, print, color, rows, ice, no_ice, dialect, png, output, output_file, font, bits, scale, max_pixels, info,
+    json, baud
 };
 
 struct option_entry {
@@ -37,6 +38,10 @@ constexpr option_entry option_table[] = {
     {id::rows, "rows", required_argument, 'n', "N", "--print stops after N rows (for preview panes)"},
     {id::ice, "ice", no_argument, 0, nullptr, "the blink bit gives bright backgrounds (iCE colours)"},
     {id::no_ice, "no-ice", no_argument, 0, nullptr, "the blink bit blinks, whatever the file says"},
+    {id::dialect, "dialect", required_argument, 0, "HOW",
+     "how each FILE is read: dos (code page 437, a full row wraps at once), terminal (UTF-8, the wrap "
+     "waits for the next glyph, as wide as the longest line) or auto (the default: terminal for a file "
+     "without a SAUCE record whose start has UTF-8 text, 256-colour or 24-bit colours or OSC strings)"},
     {id::baud, "baud", optional_argument, 0, "N",
      "the bytes arrive as over a modem of N bits per second (300 to 1000000; 14400 when N is not given), drawn "
      "as they come: animations play at their speed; Space or Enter skips to the end"},
@@ -180,6 +185,12 @@ parse_result parse_options(int argc, char** argv, options& out) {
         }
         case id::ice: out.ice = true; break;
         case id::no_ice: out.ice = false; break;
+        case id::dialect:
+            if (value == "auto") out.dialect = dialect_choice::automatic;
+            else if (value == "dos") out.dialect = dialect_choice::dos;
+            else if (value == "terminal") out.dialect = dialect_choice::terminal;
+            else return bad_value("dos, terminal or auto");
+            break;
         case id::png: out.png = true; break;
         case id::output:
             if (value.empty()) return bad_value("a folder");

@@ -10,6 +10,9 @@ namespace qrb::app {
 
 enum class colour_choice { automatic, truecolor, cube256, ansi16, never };
 
+// --dialect: how named files are read (see ansi/dialect.h for automatic).
+enum class dialect_choice { automatic, dos, terminal };
+
 struct options {
     bool help = false;
     bool version = false;
@@ -19,6 +22,7 @@ struct options {
     colour_choice colour = colour_choice::automatic;
     int rows = 0;               // --print stops after this many rows; 0 for all
     std::optional<bool> ice;    // --ice or --no-ice over the file's own choice
+    dialect_choice dialect = dialect_choice::automatic;
 
     bool png = false;           // write pictures instead of showing the files
     std::string output_dir;     // --output: where the pictures go

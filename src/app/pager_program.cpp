@@ -114,7 +114,7 @@ void session::show(size_t index) {
         std::string error;
         std::unique_ptr<named_file> file = named_file::open(names_[index], error);
         if (file) {
-            loader_ = files_.hold(std::make_unique<art_loader>(std::move(file), opts_.ice));
+            loader_ = files_.hold(std::make_unique<art_loader>(std::move(file), opts_.ice, 0, opts_.dialect));
         } else {
             // Gone since the start: the status line says why.
             constexpr std::string_view program = "qrbview: ";

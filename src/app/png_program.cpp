@@ -39,7 +39,7 @@ int run_png(const options& opts) {
             status = 1;
             continue;
         }
-        art_loader loader(std::move(file), opts.ice);
+        art_loader loader(std::move(file), opts.ice, 0, opts.dialect);
         for (art_loader::progress p = loader.step(); p != art_loader::progress::done; p = loader.step()) {
             if (p != art_loader::progress::waiting) continue;
             struct pollfd in = {loader.fd(), POLLIN, 0};

@@ -48,7 +48,7 @@ int run_print(const options& opts) {
             status = 1;
             continue;
         }
-        art_loader loader(std::move(file), opts.ice, opts.rows);
+        art_loader loader(std::move(file), opts.ice, opts.rows, opts.dialect);
         for (art_loader::progress p = loader.step(); p != art_loader::progress::done; p = loader.step())
             if (p == art_loader::progress::waiting) wait_readable(loader.fd());
         how.ice = loader.ice();

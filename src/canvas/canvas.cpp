@@ -30,6 +30,20 @@ cell* canvas::reach(int r) {
     return row_at(r);
 }
 
+int canvas::other_number(char32_t character) {
+    auto [at, added] = other_numbers_.try_emplace(character, static_cast<int>(others_.size()));
+    if (added) {
+        if (others_.size() >= static_cast<size_t>(cell::max_others)) {
+            other_numbers_.erase(at);
+            return -1;
+        }
+        others_.push_back(character);
+    }
+    return at->second;
+}
+
+// The list of other characters stays: it only ever grows, so a number
+// always means the same character.
 void canvas::clear() {
     blocks_.clear();
     rows_ = 0;

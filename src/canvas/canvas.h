@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "screen/cell.h"
@@ -40,6 +41,13 @@ public:
     // Forgets every row; the width stays.
     void clear();
 
+    // The characters that code page 437 has no code for, in the order the
+    // art first used them: a cell marked cell::other_glyph shows
+    // others()[cell.other()]. The number of one, given a number first if
+    // it is new; -1 once cell::max_others are in use.
+    int other_number(char32_t character);
+    const std::vector<char32_t>& others() const { return others_; }
+
 private:
     static constexpr int block_shift = 5;  // 32 rows a block
     static constexpr int block_rows = 1 << block_shift;
@@ -63,6 +71,8 @@ private:
     bool truncated_ = false;
     std::vector<block> blocks_;
     std::vector<cell> blank_row_;
+    std::vector<char32_t> others_;
+    std::unordered_map<char32_t, int> other_numbers_;
 };
 
 }  // namespace qrb

@@ -19,7 +19,7 @@ bool has_direct_colours(const canvas& art) {
     for (int r = 0; r < art.rows(); ++r) {
         const cell* row = art.row(r);
         for (int c = 0; c < art.width(); ++c)
-            if (row[c].direct != 0) return true;
+            if ((row[c].direct & (cell::direct_fg | cell::direct_bg)) != 0) return true;
     }
     return false;
 }
@@ -31,7 +31,7 @@ std::string bin_image(const canvas& art, bool ice) {
     for (int r = 0; r < rows; ++r) {
         const cell* row = art.row(r);
         for (int c = 0; c < art.width(); ++c) {
-            out += static_cast<char>(row[c].ch);
+            out += static_cast<char>(row[c].cp437_code());
             out += static_cast<char>(kept_attribute(row[c].attr, ice));
         }
     }
@@ -55,7 +55,7 @@ std::string positioned_ansi(const canvas& art, bool ice) {
             const cell& x = row[c];
             bool fg_direct = (x.direct & cell::direct_fg) && !is_black(x.fg_rgb);
             bool bg_direct = (x.direct & cell::direct_bg) && !is_black(x.bg_rgb);
-            int key = (kept_attribute(x.attr, ice) << 8) | x.direct;
+            int key = (kept_attribute(x.attr, ice) << 8) | (x.direct & (cell::direct_fg | cell::direct_bg));
             if (key != last || fg_direct || bg_direct) {
                 uint8_t attr = kept_attribute(x.attr, ice);
                 int fg = (x.direct & cell::direct_fg) ? 0 : attr & 15;
@@ -81,7 +81,7 @@ std::string positioned_ansi(const canvas& art, bool ice) {
                 }
                 last = fg_direct || bg_direct ? -1 : key;
             }
-            uint8_t ch = x.ch;
+            uint8_t ch = x.cp437_code();
             bool special = ch == '\n' || ch == '\r' || ch == '\t' || ch == 0x1A || ch == 0x1B;
             out += static_cast<char>(special ? ' ' : ch);
         }

@@ -134,6 +134,34 @@ void console::wait_until(terminal_port::clock::time_point then) {
     }
 }
 
+bool console::key_typed() {
+    uint8_t bytes[256];
+    while (decoder_.empty()) {
+        size_t room = std::min(sizeof bytes, static_cast<size_t>(decoder_.room()));
+        bool waiting = decoder_.waiting();
+        int n = port_.wait_for_input(bytes, room, waiting ? escape_wait_ms : 0);
+        if (n < 0 && waiting) {
+            decoder_.timeout();  // a lone ESC is Esc; a sequence cut short is dropped
+            continue;
+        }
+        if (n <= 0) return false;
+        for (int i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+    }
+    return true;
+}
+
+void console::wait_for(int fd) {
+    handle_events();
+    if (port_.now() - frame_clock_ >= frame_interval) present();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frame_clock_ + frame_interval - port_.now());
+    uint8_t bytes[256];
+    size_t room = std::min(sizeof bytes, static_cast<size_t>(decoder_.room()));
+    port_.wake_for(fd);
+    int n = port_.wait_for_input(bytes, room, std::max(static_cast<int>(left.count()), 1));
+    port_.wake_for(-1);
+    for (int i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+}
+
 // No more than the decoder has room for: a byte gives at most one code,
 // and what is not read yet waits in the terminal.
 void console::read_keys() {

@@ -38,6 +38,11 @@ public:
     // (-1: for as long as it takes), and reads up to `room` bytes. Returns
     // how many it read, 0 for an event, -1 when the time ran out.
     virtual int wait_for_input(uint8_t* bytes, size_t room, int timeout_ms) = 0;
+    // From here on, wait_for_input also returns (with 0) as soon as this
+    // descriptor is readable, such as a file that is being read while the
+    // keys are waited for; -1 for none. A port without descriptors of its
+    // own has nothing to wait on and ignores it.
+    virtual void wake_for(int) {}
     virtual clock::time_point now() { return clock::now(); }
 };
 
@@ -45,11 +50,7 @@ public:
 // ends the program with status 1.
 class user_terminal final : public terminal_port {
 public:
-    // Also returns (with 0) as soon as this descriptor is readable, such
-    // as a file that is being read while the keys are waited for; -1 for
-    // none.
-    void wake_for(int fd) { also_ = fd; }
-
+    void wake_for(int fd) override { also_ = fd; }
     void setup() override { terminal::setup(); }
     void write(std::string_view bytes) override { terminal::write_all(bytes); }
     bool size(int& rows, int& cols) override { return terminal::size(rows, cols); }
@@ -87,6 +88,14 @@ public:
     void wait_until(terminal_port::clock::time_point then);
     // The next key, if one is there, left where it is.
     bool peek_key(uint8_t& code) const { return decoder_.peek(code); }
+
+    // Whether a key has been typed: the terminal's bytes are read without
+    // waiting, but for the rest of a key whose escape sequence has begun.
+    bool key_typed();
+    // For a file with nothing to read yet: waits until the descriptor is
+    // readable, a key is typed or the next frame is due, and presents the
+    // screen first when a frame is due, so that what has come is shown.
+    void wait_for(int fd);
 
     static constexpr auto frame_interval = std::chrono::milliseconds(33);
 

@@ -1,5 +1,6 @@
 #include "host/hostfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,12 @@ constexpr size_t chunk_size = 64 * 1024;
 
 class hostfile : public artfile {
 public:
-    hostfile(int fd, console& con, int baud) : fd_(fd), console_(con), pacer_(baud, pacer::clock::now()) {}
+    hostfile(int fd, off_t size, console& con, int baud)
+        : fd_(fd), size_(static_cast<uint64_t>(std::max<off_t>(size, 0))), console_(con), pacer_(baud, pacer::clock::now()) {}
     ~hostfile() override { close(fd_); }
 
-    // A read error counts as the end of the file. Before the first chunk
-    // there is nothing new to show; once one is drawn, a frame may be due.
+    // Before the first chunk there is nothing new to show; once one is
+    // drawn, a frame may be due.
     std::span<const uint8_t> read() override {
         if (pacer_.paced()) return paced_read();
         if (started_) console_.tick();
@@ -31,11 +33,33 @@ public:
     }
 
 private:
+    // Up to `wanted` bytes; 0 at the end of the file, on a read error, and
+    // when a key ends the reading. A file is read to its end, whatever is
+    // typed meanwhile, as long as it holds no more than the size it had
+    // when it was opened: the keys wait in the terminal, as they always
+    // have. One that runs on past that size (those of /proc say 0, and
+    // some never end) or that has had nothing to read is a stream: the keys
+    // are looked at before each chunk, and one that has been typed ends the
+    // picture there, shown as far as it came; while nothing comes, the keys
+    // and the file are waited for together, a frame shown now and then.
     size_t read_more(size_t wanted) {
         for (;;) {
+            if ((stalled_ || taken_ > size_) && console_.key_typed()) {
+                console_.present();
+                return 0;
+            }
             ssize_t n = ::read(fd_, buffer_, wanted);
+            if (n > 0) {
+                taken_ += static_cast<uint64_t>(n);
+                return static_cast<size_t>(n);
+            }
             if (n < 0 && errno == EINTR) continue;
-            return n > 0 ? static_cast<size_t>(n) : 0;
+            if (n < 0 && errno == EAGAIN) {
+                stalled_ = true;
+                console_.wait_for(fd_);
+                continue;
+            }
+            return 0;
         }
     }
 
@@ -67,6 +91,9 @@ private:
     }
 
     int fd_;
+    uint64_t size_;       // as the file said when it was opened
+    uint64_t taken_ = 0;  // bytes read so far
+    bool stalled_ = false;  // a read found nothing yet
     console& console_;
     bool started_ = false;
     pacer pacer_;
@@ -84,6 +111,8 @@ private:
 
 // Opened without blocking and checked to be a regular file, so that a name
 // that became a FIFO or a device since the list was made cannot hang here.
+// It stays without blocking, for the files of /proc and /sys that wait for
+// what they tell.
 std::unique_ptr<artfile> hostfiles::open(const char* name) {
     std::string host_name = dir_.host_name(name);
     int fd = ::open(host_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -93,8 +122,11 @@ std::unique_ptr<artfile> hostfiles::open(const char* name) {
         close(fd);
         cannot_open(name, "not a regular file");
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<hostfile>(fd, console_, baud_);
+    return reader(fd, st.st_size, console_, baud_);
+}
+
+std::unique_ptr<artfile> hostfiles::reader(int fd, off_t size, console& con, int baud) {
+    return std::make_unique<hostfile>(fd, size, con, baud);
 }
 
 }  // namespace qrb

@@ -1,10 +1,13 @@
 // Art files on the host: opened by the short name the menu lists, read in
 // large chunks through one fixed buffer. Between two chunks the console
 // gets a tick, so that a long draw shows as it builds and a resize is seen.
+// A file that goes on past its size is read without blocking, the keys
+// looked at between its chunks.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <sys/types.h>
 
 #include "host/console.h"
 #include "host/directory.h"
@@ -20,6 +23,11 @@ public:
     // A file that cannot be opened ends the program: the terminal is
     // restored, the reason goes to standard error and the status is 1.
     std::unique_ptr<artfile> open(const char* name) override;
+
+    // The reading of a file that is open: fd, which is read without
+    // blocking and closed with the result, and the size the file said it
+    // had when it was opened.
+    static std::unique_ptr<artfile> reader(int fd, off_t size, console& con, int baud = 0);
 
 private:
     const directory& dir_;

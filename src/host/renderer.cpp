@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screen/cp437.h"
+#include "screen/glyph.h"
 #include "screen/palette.h"
 
 namespace qrb {
@@ -183,7 +184,9 @@ void renderer::render(const textscreen& screen, std::string& out) {
 void renderer::render(const frame& f, std::string& out) {
     size_t frame_start = out.size();
     out += sync_begin;
-    if (valid_ && (f.rows != rows_ || f.cols != cols_ || f.ice != shown_ice_)) valid_ = false;
+    // Another list of other characters gives the same cells other glyphs.
+    if (valid_ && (f.rows != rows_ || f.cols != cols_ || f.ice != shown_ice_ || f.others != shown_others_))
+        valid_ = false;
     if (!valid_) {
         out += reset_and_clear;
         pen_.forget();
@@ -191,6 +194,7 @@ void renderer::render(const frame& f, std::string& out) {
         rows_ = f.rows;
         cols_ = f.cols;
         shown_ice_ = f.ice;
+        shown_others_ = f.others;
         shown_.assign(f.cells.size(), cell{});
         row_known_.assign(static_cast<size_t>(f.rows), false);
     } else if (scroll_by_ != 0) {
@@ -212,10 +216,27 @@ void renderer::render(const frame& f, std::string& out) {
             if (known && c == shown[col - 1]) continue;
             if (!rewrite_gap(cells, row, col, f.ice, out)) move_to(row, col, out);
             pen_.set(style_of(c, f.ice), out);
-            out += cp437_utf8(c.ch);
-            // At the last column the cursor stays put: auto-wrap is off.
-            col_ = col < f.cols ? col + 1 : -1;
+            if (!c.is_other()) {
+                out += cp437_utf8(c.ch);
+                // At the last column the cursor stays put: auto-wrap is off.
+                col_ = col < f.cols ? col + 1 : -1;
+                shown[col - 1] = c;
+                continue;
+            }
+            // Another character: a terminal may draw it wider than we
+            // think, so the next cell is placed afresh. A wide one is
+            // written with its right half; a half without it, or a wide
+            // one cut by the edge, as a blank.
+            bool half = is_right_half(c, f.others);
+            bool whole = col < f.cols && !half && is_right_half(cells[col], f.others);
+            if (half || (col == f.cols && wide_character(other_character(c, f.others)))) out += ' ';
+            else append_glyph(c, f.others, out);
+            col_ = -1;
             shown[col - 1] = c;
+            if (whole) {
+                shown[col] = cells[col];
+                ++col;
+            }
         }
         row_known_[static_cast<size_t>(row - 1)] = true;
     }
@@ -262,7 +283,7 @@ bool renderer::rewrite_gap(const cell* cells, int row, int col, bool ice, std::s
     if (row != row_ || col_ < 1 || col <= col_ || col - col_ > longest_gap) return false;
     size_t glyph_bytes = 0;
     for (int c = col_; c < col; ++c) {
-        if (!pen_.writes(style_of(cells[c - 1], ice))) return false;
+        if (!pen_.writes(style_of(cells[c - 1], ice)) || cells[c - 1].is_other()) return false;
         glyph_bytes += cp437_utf8(cells[c - 1].ch).size();
     }
     size_t jump = 3 + (col - col_ > 1) + (col - col_ >= 10);  // ESC [ n C

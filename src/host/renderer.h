@@ -96,6 +96,7 @@ private:
     std::vector<bool> row_known_;  // false for a row that came in by a scroll
     int rows_ = 0, cols_ = 0;
     bool shown_ice_ = false;
+    const std::vector<char32_t>* shown_others_ = nullptr;
     bool valid_ = false;
     bool cursor_visible_ = true;  // as the terminal was set up
     int row_ = -1, col_ = -1;     // the terminal's cursor, -1 unknown

@@ -65,8 +65,9 @@ std::atomic<int> continues{0};  // SIGCONTs seen
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the handlers need lock-free flags");
 int wake_pipe[2] = {-1, -1};
-sigset_t ending_set;   // ending_signals
-sigset_t handled_set;  // every signal with a handler here
+sigset_t ending_set;    // ending_signals
+sigset_t handled_set;   // every signal with a handler here
+sigset_t tty_stop_set;  // SIGTTOU and SIGTTIN, which stop a job in the background that uses the terminal
 
 long long monotonic_ms() {
     struct timespec now {};
@@ -122,14 +123,34 @@ void enter_full_screen() {
     bounded_write(setup_sequence, sizeof setup_sequence - 1);
 }
 
+// Whether the terminal behind fd is this job's to change: false when this
+// process is in the background of it, as a job started with & or sent on
+// with bg. Then the shell has put its own settings and screen back, and
+// this job has nothing of its own there; a change would only stop the job
+// (SIGTTOU) or disturb the job in the foreground. A descriptor that is no
+// controlling terminal, or one hung up, knows no foreground and counts as
+// this job's.
+bool in_foreground(int fd) {
+    pid_t owner = tcgetpgrp(fd);
+    return owner < 0 || owner == getpgrp();
+}
+
 // The output the terminal has not taken yet is dropped (TCOFLUSH): it would
 // only draw on the alternate screen that is being left, and a terminal that
 // has stopped reading would otherwise keep the restore behind it. The
-// settings go back at once (TCSANOW), without waiting for the output.
+// settings go back at once (TCSANOW), without waiting for the output. The
+// terminal is left alone when the job is in the background, and the signals
+// that would stop the job for touching it are held back meanwhile, in case
+// it is sent there between the look and the change: a way out never stops.
 void leave_full_screen() {
-    tcflush(STDOUT_FILENO, TCOFLUSH);
-    bounded_write(restore_sequence, sizeof restore_sequence - 1);
-    tcsetattr(keys, TCSANOW, &saved);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &tty_stop_set, &before);
+    if (in_foreground(STDOUT_FILENO)) {
+        tcflush(STDOUT_FILENO, TCOFLUSH);
+        bounded_write(restore_sequence, sizeof restore_sequence - 1);
+    }
+    if (in_foreground(keys)) tcsetattr(keys, TCSANOW, &saved);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     shown = 0;
 }
 
@@ -165,11 +186,19 @@ void on_resize(int) {
 }
 
 // Running again after a stop: the terminal is set up anew and the next
-// frame repaints it all.
+// frame repaints it all. Sent on in the background (bg), the job stops
+// there (SIGTTOU) until it is in the foreground again, as any job that
+// wants the terminal does; while it waits, a signal that ends the program
+// is let through, so that it ends the program there and then.
 void on_continue(int) {
     int saved_errno = errno;
     ++continues;
-    if (active) enter_full_screen();
+    if (active) {
+        sigset_t before;
+        sigprocmask(SIG_UNBLOCK, &ending_set, &before);
+        enter_full_screen();
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
     resumed = true;
     wake();
     errno = saved_errno;
@@ -215,6 +244,9 @@ void install_handlers() {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&ending_set, sig);
     handled_set = ending_set;
     for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&handled_set, sig);
+    sigemptyset(&tty_stop_set);
+    sigaddset(&tty_stop_set, SIGTTOU);
+    sigaddset(&tty_stop_set, SIGTTIN);
 
     // A signal that the parent had the program ignore stays ignored.
     for (int sig = 1; sig < NSIG; ++sig) {

@@ -127,6 +127,7 @@ void pager::compose(frame& out) const {
     out.cursor_visible = false;
     out.cursor_row = out.cursor_col = 1;
     out.ice = doc_ != nullptr && doc_->ice;
+    out.others = others();
     int picture = rows_ > 1 ? rows_ - 1 : 0;
     int width = picture_cols();
     for (int r = 0; r < picture; ++r) {
@@ -153,6 +154,7 @@ void pager::compose_playing(frame& out, int top) const {
     if (out.rows != rows_ || out.cols != cols_) out.resize(rows_, cols_);
     out.cursor_visible = false;
     out.ice = doc_ != nullptr && doc_->ice;
+    out.others = others();
     int width = picture_cols();
     for (int r = 0; r < rows_; ++r) {
         cell* dest = &out.at(r, 0);
@@ -200,6 +202,7 @@ void pager::compose_info(frame& out) const {
     } else {
         for (const sauce_field& field : sauce_fields(*s)) lines.emplace_back(field.label, field.value);
     }
+    if (doc_ != nullptr) lines.emplace_back("Dialect", doc_->terminal ? "terminal" : "DOS");
     const int label_width = 9;
     int inner = 0;
     for (const auto& [label, value] : lines)

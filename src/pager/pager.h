@@ -20,6 +20,7 @@ struct document {
     const sauce* record = nullptr;  // null when the file has none
     bool ice = false;               // the blink bit gives bright backgrounds
     bool loading = false;           // more of the file is still to be read
+    bool terminal = false;          // drawn in the terminal dialect, not the DOS one
 };
 
 enum class pager_command : uint8_t { none, quit, next_file, previous_file };
@@ -57,6 +58,9 @@ public:
 private:
     int picture_rows() const { return doc_ && doc_->art ? doc_->art->rows() : 0; }
     int picture_cols() const { return doc_ && doc_->art ? doc_->art->width() : 0; }
+    const std::vector<char32_t>* others() const {
+        return doc_ && doc_->art && !doc_->art->others().empty() ? &doc_->art->others() : nullptr;
+    }
     void scroll_to(int top);
     void pan_to(int left);
     void clamp();

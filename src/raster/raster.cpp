@@ -51,7 +51,7 @@ raster::raster(const canvas& art, const raster_style& style, cell_area area) : a
     for (int r = area_.row; r < last && !direct_; ++r) {
         const cell* row = art.row(r) + area_.column;
         for (int c = 0; c < area_.columns; ++c)
-            if (row[c].direct != 0) {
+            if ((row[c].direct & (cell::direct_fg | cell::direct_bg)) != 0) {
                 direct_ = true;
                 break;
             }
@@ -67,14 +67,15 @@ bool raster::band_repeats_above(int b) const {
 
 raster::cell_pen raster::pen_of(const cell& x) const {
     cell_pen pen;
-    pen.glyph = x.ch;
+    uint8_t code = x.cp437_code();
+    pen.glyph = code;
     pen.fg = x.attr & 15;
     if (style_.face.glyphs == 512) {
         if (x.attr & 8) pen.glyph += 256;
         pen.fg &= 7;
     }
     pen.bg = (x.attr >> 4) & (style_.ice ? 15 : 7);
-    pen.ninth = style_.bits == 9 && reaches_ninth_column(x.ch);
+    pen.ninth = style_.bits == 9 && reaches_ninth_column(code);
     return pen;
 }
 

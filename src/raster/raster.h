@@ -1,6 +1,7 @@
 // Canvas cells as pixels: each cell one glyph of a bitmap font, eight or
 // nine pixels wide, in its text and background colours, every pixel drawn
-// `scale` by `scale`. It draws any rectangle of the cells one pixel row at
+// `scale` by `scale`; a character the font's code page has no code for is
+// drawn as '?'. It draws any rectangle of the cells one pixel row at
 // a time, as palette indices or as RGB, so that a picture of any height is
 // made in the memory of one row, and a window onto a canvas costs only the
 // pixels it shows.

@@ -1,6 +1,8 @@
 #include "screen/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace qrb {
 namespace {
@@ -75,16 +77,50 @@ constexpr std::array<utf8_glyph, 256> utf8_table = make_utf8_table();
 
 char32_t cp437_codepoint(uint8_t code) { return codepoint_of(code); }
 
+void append_utf8(char32_t cp, std::string& out) {
+    if (cp < 0x10000) {
+        utf8_glyph g = encode(cp);
+        out.append(g.bytes, g.size);
+        return;
+    }
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
 std::string_view cp437_utf8(uint8_t code) {
     const utf8_glyph& g = utf8_table[code];
     return {g.bytes, g.size};
 }
 
+namespace {
+
+// The glyphs' code points in order, each with the first code (from 1, so
+// that a space reads back as 32 rather than as code 0) that shows it.
+struct glyph_code {
+    char32_t cp;
+    uint8_t code;
+};
+
+constexpr std::array<glyph_code, 255> make_reverse_table() {
+    std::array<glyph_code, 255> t{};
+    for (int code = 1; code < 256; ++code) t[static_cast<size_t>(code - 1)] = {codepoint_of(code), static_cast<uint8_t>(code)};
+    // An insertion sort that keeps the lower code first among equals.
+    for (size_t i = 1; i < t.size(); ++i)
+        for (size_t j = i; j > 0 && t[j].cp < t[j - 1].cp; --j) std::swap(t[j], t[j - 1]);
+    return t;
+}
+
+constexpr std::array<glyph_code, 255> reverse_table = make_reverse_table();
+
+}  // namespace
+
 int cp437_from_codepoint(char32_t cp) {
-    // From 1, so that a space reads back as 32 rather than as code 0.
-    for (int code = 1; code < 256; ++code)
-        if (codepoint_of(code) == cp) return code;
-    return -1;
+    if (cp > 0x20 && cp < 0x7F) return static_cast<int>(cp);
+    auto at = std::lower_bound(reverse_table.begin(), reverse_table.end(), cp,
+                               [](const glyph_code& g, char32_t c) { return g.cp < c; });
+    return at != reverse_table.end() && at->cp == cp ? at->code : -1;
 }
 
 namespace {

@@ -21,6 +21,9 @@ std::string_view cp437_utf8(uint8_t code);
 // the code page looks like it. U+0020 gives 32.
 int cp437_from_codepoint(char32_t cp);
 
+// Any code point as UTF-8 (one to four bytes).
+void append_utf8(char32_t cp, std::string& out);
+
 // UTF-8 text to the codes whose glyphs show it: nothing when the text is
 // cut-off UTF-8 or holds a character that no code of the page shows. A
 // space is code 32.

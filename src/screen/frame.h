@@ -18,6 +18,8 @@ struct frame {
     bool cursor_visible = true;
     // The attribute's bit 7 gives a bright background instead of blink.
     bool ice = false;
+    // The characters that cells marked cell::other_glyph number, or null.
+    const std::vector<char32_t>* others = nullptr;
 
     void resize(int r, int c) {
         rows = r;

@@ -11,8 +11,10 @@ namespace qrb {
 class artfile {
 public:
     virtual ~artfile() = default;
-    // The next bytes of the file; empty at the end of the file or on a read
-    // error. The span stays valid until the next call.
+    // The next bytes of the file; empty at the end of the file, on a read
+    // error, or where the host ends the reading of a file that goes on
+    // for ever because a key has been typed. The span stays valid until
+    // the next call.
     virtual std::span<const uint8_t> read() = 0;
 };
 

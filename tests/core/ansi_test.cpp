@@ -17,10 +17,14 @@ struct result {
     bool ice = false;
 };
 
-result run(const std::string& bytes, int width = 80, bool ice = false, int max_rows = canvas::default_max_rows) {
+// piece: the bytes fed that many at a time (0: all at once).
+result run(const std::string& bytes, int width = 80, bool ice = false, int max_rows = canvas::default_max_rows,
+           size_t piece = 0) {
     result r{canvas(width, max_rows)};
     ansi_interpreter in(r.art, ice);
-    in.feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (piece == 0) piece = std::max<size_t>(all.size(), 1);
+    for (size_t at = 0; at < all.size(); at += piece) in.feed(all.subspan(at, std::min(piece, all.size() - at)));
     r.row = in.row();
     r.col = in.col();
     r.ended = in.ended();
@@ -77,17 +81,26 @@ const text_case text_cases[] = {
     {"NoWrapOverwritesTheLastColumn", "\x1b[?7l" + full + "XY", std::string(79, '=') + "Y|", 0, 79},
     {"WrapBackOn", "\x1b[?7l\x1b[?7h" + full + "X", full + "|X|", 1, 1},
     {"AnsiSysWrapMode", "\x1b[7l" + full + "X", std::string(79, '=') + "X|", 0, 79},
+    // A sequence after a full row starts from the next row, as any byte
+    // does; read whole or byte by byte alike.
+    {"ForwardAfterAFullRowKeepsTheIndent", full + "\x1b[5Cx", full + "|.....x|", 1, 6},
+    {"UpAfterAFullRowComesBackToIt", full + "\x1b[Ax", "x" + std::string(79, '=') + "|", 0, 1},
+    {"ColourAfterAFullRowThenCrLf", full + "\x1b[0m\r\nX", full + "||X|", 2, 1},
 };
 
 // One test for every table of bytes, rows and cursor below.
 class AnsiDraws : public ::testing::TestWithParam<text_case> {};
 
+// Fed whole, and a byte at a time: the sequences read at once and those
+// read byte by byte draw the same.
 TEST_P(AnsiDraws, RowsAndCursor) {
     const text_case& c = GetParam();
-    result r = run(c.bytes, c.width);
-    EXPECT_EQ(all_text(r.art), c.rows);
-    EXPECT_EQ(r.row, c.row);
-    EXPECT_EQ(r.col, c.col);
+    for (size_t piece : {size_t{0}, size_t{1}}) {
+        result r = run(c.bytes, c.width, false, canvas::default_max_rows, piece);
+        EXPECT_EQ(all_text(r.art), c.rows) << "pieces of " << piece;
+        EXPECT_EQ(r.row, c.row) << "pieces of " << piece;
+        EXPECT_EQ(r.col, c.col) << "pieces of " << piece;
+    }
 }
 
 auto case_name = [](const auto& info) { return std::string(info.param.name); };
@@ -148,6 +161,52 @@ const text_case erase_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Erase, AnsiDraws, ::testing::ValuesIn(erase_cases), case_name);
 
+// Erased cells take the colours of the moment, as DOS (the attribute) and
+// terminals (the pen) erase; what is not erased keeps its own.
+struct erase_colour_case {
+    const char* name;
+    std::string bytes;
+    int row, from, to;  // the erased cells, [from, to) of the row
+    cell blank;         // what each of them holds
+    cell kept;          // the cell at (0, 0)
+};
+
+void PrintTo(const erase_colour_case& c, std::ostream* os) { *os << c.name; }
+
+const cell plain_a{'a', 0x07, 0, {}, {}};
+
+const erase_colour_case erase_colours[] = {
+    {"ToTheEndOfTheLine", "abcdef\x1b[1;3H\x1b[44m\x1b[K", 0, 2, 80, {' ', 0x17, 0, {}, {}}, plain_a},
+    {"ToTheStartOfTheLine", "abcdef\x1b[1;3H\x1b[1;33;41m\x1b[1K", 0, 0, 3, {' ', 0x4E, 0, {}, {}}, {' ', 0x4E, 0, {}, {}}},
+    {"TheLine", "abcdef\r\nab\x1b[45m\x1b[2K", 1, 0, 80, {' ', 0x57, 0, {}, {}}, plain_a},
+    {"Below", "abc\r\ndef\r\nghi\x1b[2;2H\x1b[42m\x1b[0J", 2, 0, 80, {' ', 0x27, 0, {}, {}}, plain_a},
+    {"Above", "abc\r\ndef\x1b[2;2H\x1b[46m\x1b[1J", 1, 0, 2, {' ', 0x37, 0, {}, {}}, {' ', 0x37, 0, {}, {}}},
+    {"DirectBackground", "abc\x1b[1;2H\x1b[48;2;1;2;3m\x1b[K", 0, 1, 80, {' ', 0x07, cell::direct_bg, {}, {1, 2, 3}}, plain_a},
+    {"Inverse", "abc\x1b[1;2H\x1b[34;47;7m\x1b[K", 0, 1, 80, {' ', 0x17, 0, {}, {}}, plain_a},
+};
+
+class AnsiEraseColours : public ::testing::TestWithParam<erase_colour_case> {};
+
+TEST_P(AnsiEraseColours, AreTheColoursOfTheMoment) {
+    const erase_colour_case& c = GetParam();
+    result r = run(c.bytes);
+    EXPECT_EQ(r.art.at(0, 0), c.kept);
+    for (int col = c.from; col < c.to; ++col) ASSERT_EQ(r.art.at(c.row, col), c.blank) << "column " << col;
+    if (c.to < 80) {
+        EXPECT_NE(r.art.at(c.row, c.to), c.blank);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ansi, AnsiEraseColours, ::testing::ValuesIn(erase_colours), case_name);
+
+// ESC[2J starts the picture afresh, whatever the colours.
+TEST(Ansi, ClearScreenLeavesNoColouredRows) {
+    result r = run("\x1b[44mabc\r\ndef\x1b[2Jx");
+    EXPECT_EQ(r.art.rows(), 1);
+    EXPECT_EQ(r.art.at(0, 0), (cell{'x', 0x17, 0, {}, {}}));
+    EXPECT_EQ(r.art.at(0, 1), cell{});
+}
+
 // Sequences that are not drawn leave no trace, and the text after them
 // is drawn where it belongs.
 const text_case syntax_cases[] = {
@@ -168,6 +227,27 @@ const text_case syntax_cases[] = {
     {"MusicWithoutAnEndIsGivenUp", "\x1b[MF" + std::string(ansi_interpreter::max_tune, 'C') + "xy",
      "xy|", 0, 2},
     {"CtrlNIsAGlyph", "a\x0e" "b", "a\x0e" "b|", 0, 3},
+    // Strings: read to their end (ST, or BEL for OSC) and not drawn.
+    {"OscHyperlinkEndedBySt", "A\x1b]8;;http://x.y/\x1b\\B\x1b]8;;\x1b\\C", "ABC|", 0, 3},
+    {"OscTitleEndedByBel", "A\x1b]0;a title\x07" "B", "AB|", 0, 2},
+    {"OscPaletteEntry", "A\x1b]4;1;rgb:ff/00/00\x1b\\B", "AB|", 0, 2},
+    {"OscHoldsHighBytes", "A\x1b]0;caf\xc3\xa9\xdb\x07" "B", "AB|", 0, 2},
+    // A control code other than BEL means the command was never ended: it
+    // is read as it would be outside, and nothing after it is lost.
+    {"OscCutByALineEnd", "A\x1b]8;;http://x.y/\r\nB", "A|B|", 1, 1},
+    {"OscCutByAControlCode", "A\x1b]0;t\x01" "B", "A\x01" "B|", 0, 3},
+    {"OscCutByCtrlZ", "A\x1b]0;t\x1a" "B", "A|", 0, 1},
+    {"OscEndedByAnotherSequence", "A\x1b]0;t\x1b[3CB", "A...B|", 0, 5},
+    {"SixelImageWithLineEnds", "A\x1bPq\"1;1;8;8#0;2;0;0;0#0~~~~\r\n$-~~~~\r\n\x1b\\B", "AB|", 0, 2},
+    {"DcsRequest", "A\x1bP$qm\x1b\\B", "AB|", 0, 2},
+    {"ApcPmSos", "A\x1b_apc\r\n\x1b\\B\x1b^pm\x1b\\C\x1bXsos\x1b\\D", "ABCD|", 0, 4},
+    {"DcsCutByCan", "A\x1bPq~~\x18" "B", "A\x18" "B|", 0, 3},
+    {"DcsCutByCtrlZ", "A\x1bPq~~\x1a" "B", "A|", 0, 1},
+    {"LongOscSkippedWhole", "A\x1b]8;;" + std::string(100000, 'u') + "\x1b\\B", "AB|", 0, 2},
+    {"LongDcsSkippedWhole", "A\x1bPq" + std::string(100000, '~') + "\x1b\\B", "AB|", 0, 2},
+    {"StAloneDropped", "A\x1b\\B", "AB|", 0, 2},
+    // The C1 forms are code page 437 glyphs.
+    {"C1BytesAreGlyphs", "A\x9d" "0;t\x9c" "B", "A\x9d" "0;t\x9c" "B|", 0, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(Syntax, AnsiDraws, ::testing::ValuesIn(syntax_cases), case_name);

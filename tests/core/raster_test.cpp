@@ -20,6 +20,7 @@ struct test_font {
         set(0xB3, 0x01, 0x01);   // not line drawing, though its last column is lit
         set(0xDF, 0x01, 0x00);   // the last of the line-drawing glyphs
         set(0xE0, 0x01, 0x00);   // the first after them
+        set('?', 0x3C, 0x18);
     }
     void set(int glyph, unsigned char top, unsigned char bottom) {
         bytes[static_cast<size_t>(glyph) * 2] = top;
@@ -92,6 +93,19 @@ TEST(Raster, GlyphRowsAtEightAndNineColumns) {
         EXPECT_EQ(indices(r, 1), c.bottom) << c.what;
         EXPECT_FALSE(r.direct_colours()) << c.what;
     }
+}
+
+// A character that code page 437 has no code for is drawn as '?', and a
+// cell holding one has no 24-bit colours for it.
+TEST(Raster, CharacterOutsideTheCodePage) {
+    test_font f;
+    cell other = glyph(0, 0x1C);
+    other.set_other(0x1C4);  // its number's low byte is the line-drawing 0xC4
+    canvas art = cells({other});
+    raster r(art, style_of(f, 9));
+    EXPECT_FALSE(r.direct_colours());
+    EXPECT_EQ(indices(r, 0), "11CCCC111");
+    EXPECT_EQ(indices(r, 1), "111CC1111");
 }
 
 // Bit 7 of the attribute: a bright background with iCE, left out without.

@@ -104,6 +104,7 @@ TEST(Info, RecordsAsLinesAndAsJson) {
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out,
               "file: signed.ans\n"
+              "dialect: dos\n"
               "title: Night \u263a\n"
               "author: ane\n"
               "group: crew\n"
@@ -120,15 +121,16 @@ TEST(Info, RecordsAsLinesAndAsJson) {
               "comment: second\n"
               "\n"
               "file: plain.ans\n"
+              "dialect: dos\n"
               "sauce: none\n");
 
     detached_result json = run(dir, {"--info", "--json", "signed.ans", "plain.ans"});
     EXPECT_EQ(json.out,
-              "{\"file\": \"signed.ans\", \"title\": \"Night \u263a\", \"author\": \"ane\", \"group\": \"crew\", "
+"{\"file\": \"signed.ans\", \"dialect\": \"dos\", \"title\": \"Night \u263a\", \"author\": \"ane\", \"group\": \"crew\", "
               "\"date\": \"2026-12-22\", \"data type\": \"Character\", \"file type\": \"ANSi\", \"width\": 80, "
               "\"height\": 42, \"ice\": true, \"letter spacing\": \"8 pixels\", \"aspect\": \"square pixels\", "
               "\"font\": \"IBM VGA\", \"comments\": [\"first \\\"line\\\"\", \"second\"]}\n"
-              "{\"file\": \"plain.ans\", \"sauce\": null}\n");
+              "{\"file\": \"plain.ans\", \"dialect\": \"dos\", \"sauce\": null}\n");
 }
 
 TEST(Info, StandardInputIsReadToItsEnd) {

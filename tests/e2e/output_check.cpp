@@ -51,13 +51,19 @@ std::string describe(size_t offset, std::string_view s, const char* what) {
 
 // A code point the screen can show: a glyph of the code page, which
 // excludes C0 and C1 controls and DEL.
-bool is_glyph(long cp) {
-    return cp >= 0x20 && cp != 0x7F && qrb::cp437_from_codepoint(static_cast<char32_t>(cp)) >= 0;
+bool is_glyph(long cp, bool others) {
+    if (cp < 0x20 || cp == 0x7F) return false;
+    if (qrb::cp437_from_codepoint(static_cast<char32_t>(cp)) >= 0) return true;
+    // Printable characters beyond the page: no C1 control, line or
+    // paragraph separator, or direction and other format control.
+    bool control = (cp >= 0x80 && cp < 0xA0) || (cp >= 0x200B && cp < 0x2010) || (cp >= 0x2028 && cp < 0x202F) ||
+                   (cp >= 0x2060 && cp < 0x2070) || cp == 0xFEFF;
+    return others && !control;
 }
 
 }  // namespace
 
-std::vector<std::string> foreign_output(std::string_view output) {
+std::vector<std::string> foreign_output(std::string_view output, bool others) {
     std::vector<std::string> found;
     std::string_view rest = output;
     while (!rest.empty()) {
@@ -75,7 +81,7 @@ std::vector<std::string> foreign_output(std::string_view output) {
             std::string_view at = rest;
             long cp = take_utf8(rest);
             if (cp < 0) found.push_back(describe(offset, at, "not UTF-8"));
-            else if (!is_glyph(cp)) found.push_back(describe(offset, at, "not a glyph"));
+            else if (!is_glyph(cp, others)) found.push_back(describe(offset, at, "not a glyph"));
         }
     }
     return found;

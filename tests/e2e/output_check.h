@@ -10,7 +10,9 @@
 
 namespace e2e {
 
-// One description for each piece of output that is none of those.
-std::vector<std::string> foreign_output(std::string_view output);
+// One description for each piece of output that is none of those. With
+// others, printable characters beyond the page pass too, as art made in a
+// terminal shows them.
+std::vector<std::string> foreign_output(std::string_view output, bool others = false);
 
 }  // namespace e2e

@@ -164,8 +164,34 @@ TEST(Pager, InfoShowsTheSauceRecord) {
     ASSERT_TRUE(term.wait_for_frame([&] { return term.dump().find("Comment: first comment line") != std::string::npos; }))
         << term.dump();
     EXPECT_NE(term.dump().find("Author:  someone"), std::string::npos) << term.dump();
+    EXPECT_NE(term.dump().find("Dialect: DOS"), std::string::npos) << term.dump();
     term.send("x");
     EXPECT_TRUE(term.wait_for_frame([&] { return term.dump().find("Author:") == std::string::npos; }));
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// Art made in a terminal: UTF-8, a line wider than 80 columns, characters
+// that code page 437 has not; the i box says how it is read.
+TEST(Pager, TerminalArtAsATerminalShowsIt) {
+    pager_fixture f;
+    std::string blocks;
+    for (int i = 0; i < 80; ++i) blocks += "\xe2\x96\x88";
+    f.dir.write("modern.ans", "\x1b[38;5;196m" + blocks + "\x1b[0m\r\nA\x1b]8;;http://x.y/\x1b\\B \xe2\xa3\xbf\xe4\xb8\x80!\r\n" +
+                                  std::string(106, 'x') + "\r\nend");
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"modern.ans"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(4) == "end"; })) << term.dump();
+    EXPECT_EQ(term.line(1), blocks);
+    EXPECT_EQ(term.at(1, 80).fg, (qrb::rgb{255, 0, 0}));
+    EXPECT_EQ(term.at(2, 4).glyph, U'\u28ff');
+    EXPECT_EQ(term.at(2, 5).glyph, U'\u4e00');  // two cells wide
+    EXPECT_EQ(term.at(2, 7).glyph, U'!');
+    EXPECT_EQ(term.line(3), std::string(80, 'x'));
+    EXPECT_EQ(foreign_output(term.output(), true), std::vector<std::string>{});
+    ASSERT_TRUE(status_has(term, 25, "col 1-80")) << term.dump();  // 106 columns: pan to see the rest
+    term.send("i");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.dump().find("Dialect: terminal") != std::string::npos; }))
+        << term.dump();
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
 }

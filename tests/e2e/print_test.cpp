@@ -52,6 +52,33 @@ detached_result print(const fixture_dir& dir, std::vector<std::string> args, std
     return run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, args, input, env);
 }
 
+// Art made in a terminal, from a file or through a pipe: UTF-8 read as
+// such, a full row and CR LF with no empty row after it, strings not
+// drawn, a wide line kept whole. As DOS art it would be code page 437.
+TEST(Print, TerminalArtAsATerminalShowsIt) {
+    fixture_dir dir;
+    std::string blocks;
+    for (int i = 0; i < 80; ++i) blocks += "\xe2\x96\x88";
+    std::string art = "\x1b[38;2;10;20;30m" + blocks + "\x1b[0m\r\nA\x1b]8;;http://x.y/\x1b\\B\r\n" + std::string(106, 'x') +
+                      "\r\ncaf\xc3\xa9 \xe2\xa3\xbf\r\n";
+    dir.write("modern.ans", art);
+    const std::vector<std::string> expected = {blocks, "AB", std::string(106, 'x'), "caf\xc3\xa9 \xe2\xa3\xbf"};
+    detached_result file = print(dir, {"--color=never", "modern.ans"});
+    EXPECT_EQ(lines_of(file.out), expected);
+    detached_result piped = print(dir, {"--color=never", "-"}, {}, art);
+    EXPECT_EQ(lines_of(piped.out), expected);
+    detached_result coloured = print(dir, {"modern.ans"});
+    EXPECT_NE(coloured.out.find("38;2;10;20;30"), std::string::npos);
+    EXPECT_EQ(foreign_output(coloured.out, true), std::vector<std::string>{});
+    detached_result dos = print(dir, {"--color=never", "--dialect=dos", "modern.ans"});
+    EXPECT_EQ(lines_of(dos.out).at(0).substr(0, 6), "\xce\x93\xc3\xbb\xc3\xaa");  // the glyphs of E2 96 88
+    detached_result info = print(dir, {"--info", "modern.ans", "--dialect=dos", "-"}, {}, art);
+    EXPECT_EQ(info.out, "file: modern.ans\ndialect: dos\nsauce: none\n\nfile: -\ndialect: dos\nsauce: none\n");
+    detached_result told = print(dir, {"--info", "--json", "modern.ans", "-"}, {}, art);
+    EXPECT_EQ(told.out, "{\"file\": \"modern.ans\", \"dialect\": \"terminal\", \"sauce\": null}\n"
+                        "{\"file\": \"-\", \"dialect\": \"terminal\", \"sauce\": null}\n");
+}
+
 TEST(Print, LinesOfGlyphsWithColoursReset) {
     fixture_dir dir;
     dir.write("a.ans", "\x1b[1;31mRed\x1b[0m plain   \r\n\x1b[44mblue  \x1b[0m\r\n\xdb\xb0");
@@ -165,10 +192,16 @@ TEST(Print, HostileBytesBecomeGlyphs) {
         if (b != 0x1a) bytes += static_cast<char>(b);
     bytes += "\x1b]0;title\x07\x1b[?1049h\x1bP+q\x1b\\\x9b" "31m\x1b[6n\x1b[c";
     dir.write("hostile.ans", bytes);
-    detached_result r = print(dir, {"hostile.ans"});
+    detached_result r = print(dir, {"--dialect=dos", "hostile.ans"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(non_sgr(r.out), std::vector<std::string>{});
     EXPECT_EQ(foreign_output(r.out), std::vector<std::string>{});
+    // Its OSC makes it terminal art: bytes that are not UTF-8 show as U+FFFD.
+    detached_result terminal = print(dir, {"hostile.ans"});
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_EQ(non_sgr(terminal.out), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(terminal.out, true), std::vector<std::string>{});
+    EXPECT_NE(terminal.out.find("\xef\xbf\xbd"), std::string::npos);
 }
 
 TEST(Print, FilesThatCannotBeShownAreNamedAndTheRestPrinted) {

@@ -52,6 +52,8 @@ bool waiting_for_input(pid_t pid) {
 #endif
 }
 
+bool reading_input(pid_t pid) { return process_state(pid) == 'S' && in_call(pid, {SYS_read}, 0); }
+
 bool signal_pending(pid_t pid) {
     return !all_zero(status_field(pid, "SigPnd")) || !all_zero(status_field(pid, "ShdPnd"));
 }

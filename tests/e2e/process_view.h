@@ -17,6 +17,9 @@ bool blocked_writing(pid_t pid);
 // In poll, waiting for a key or a signal's event.
 bool waiting_for_input(pid_t pid);
 
+// In a read of standard input, waiting for what is typed, as a shell does.
+bool reading_input(pid_t pid);
+
 // A signal sent to the process that it has not taken yet.
 bool signal_pending(pid_t pid);
 

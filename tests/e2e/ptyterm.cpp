@@ -73,6 +73,12 @@ ptyterm::ptyterm(const std::string& dir, std::vector<std::string> env, termsize 
     start(dir, env, size, args);
 }
 
+ptyterm::ptyterm(const other_program& program, const std::string& dir, std::vector<std::string> env, termsize size)
+    : program_(program.path), errors_apart_(false) {
+    set_up_vterm(size);
+    start(dir, env, size, program.args);
+}
+
 ptyterm::~ptyterm() {
     if (pid_ > 0 && !exited_) {
         kill(pid_, SIGKILL);
@@ -124,7 +130,7 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env,
     std::vector<char*> envp;
     for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(QRBVIEW_BINARY)};
+    std::vector<char*> argv = {const_cast<char*>(program_.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
@@ -134,7 +140,7 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env,
         // Plain system calls only, from here to exec.
         reset_signals();
         for (int sig : ignored_) signal(sig, SIG_IGN);
-        if (login_tty(slave_) != 0 || dup2(err_pipe[1], STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0)
+        if (login_tty(slave_) != 0 || (errors_apart_ && dup2(err_pipe[1], STDERR_FILENO) < 0) || chdir(dir.c_str()) != 0)
             _exit(126);
         if (!stdin_path_.empty()) {
             int in = open(stdin_path_.c_str(), O_RDONLY);
@@ -148,7 +154,7 @@ void ptyterm::spawn(const std::string& dir, const std::vector<std::string>& env,
             limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
         }
-        execve(QRBVIEW_BINARY, argv.data(), envp.data());
+        execve(program_.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(err_pipe[1]);

@@ -38,6 +38,13 @@ struct cell {
     bool bold = false;
 };
 
+// A program to run in the terminal instead of qrbview, such as a shell
+// that starts qrbview as one of its jobs.
+struct other_program {
+    std::string path;
+    std::vector<std::string> args;
+};
+
 class ptyterm {
 public:
     // The program's arguments follow its name in argv. It starts with the
@@ -50,6 +57,9 @@ public:
     ptyterm(const std::string& dir, std::vector<std::string> env = truecolor_env(), termsize size = {},
             std::vector<std::string> args = {}, std::vector<int> ignored = {}, std::string stdin_path = {},
             int open_files = 0);
+    // That program in the terminal, in dir, with only the environment given;
+    // its standard error is the terminal too, as a shell has it.
+    ptyterm(const other_program& program, const std::string& dir, std::vector<std::string> env, termsize size = {});
     ~ptyterm();
     ptyterm(const ptyterm&) = delete;
     ptyterm& operator=(const ptyterm&) = delete;
@@ -123,6 +133,8 @@ private:
     static int on_termprop(VTermProp prop, VTermValue* value, void* self);
     static int on_bell(void* self);
 
+    std::string program_ = QRBVIEW_BINARY;
+    bool errors_apart_ = true;  // standard error on a pipe of its own
     std::vector<int> ignored_;
     std::string stdin_path_;
     int open_files_ = 0;

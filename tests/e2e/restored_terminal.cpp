@@ -14,14 +14,6 @@ void compare_flags(const char* name, tcflag_t before, tcflag_t after, std::vecto
         faults.push_back(std::string(name) + " was " + std::to_string(before) + ", now " + std::to_string(after));
 }
 
-void compare_settings(const struct termios& before, const struct termios& after, std::vector<std::string>& faults) {
-    compare_flags("c_iflag", before.c_iflag, after.c_iflag, faults);
-    compare_flags("c_oflag", before.c_oflag, after.c_oflag, faults);
-    compare_flags("c_cflag", before.c_cflag, after.c_cflag, faults);
-    compare_flags("c_lflag", before.c_lflag, after.c_lflag, faults);
-    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) faults.push_back("c_cc changed");
-}
-
 // The shell's next long line has to wrap on the normal screen, whatever
 // the terminal keeps per screen, so auto-wrap is switched on there.
 void check_wrap(const ptyterm& term, std::vector<std::string>& faults) {
@@ -41,11 +33,22 @@ void check_sync(const ptyterm& term, std::vector<std::string>& faults) {
 
 }  // namespace
 
+std::vector<std::string> settings_differences(const struct termios& before, const struct termios& after) {
+    std::vector<std::string> faults;
+    compare_flags("c_iflag", before.c_iflag, after.c_iflag, faults);
+    compare_flags("c_oflag", before.c_oflag, after.c_oflag, faults);
+    compare_flags("c_cflag", before.c_cflag, after.c_cflag, faults);
+    compare_flags("c_lflag", before.c_lflag, after.c_lflag, faults);
+    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) faults.push_back("c_cc changed");
+    return faults;
+}
+
 std::vector<std::string> restore_faults(const ptyterm& term) {
     std::vector<std::string> faults;
     if (term.altscreen()) faults.push_back("still on the alternate screen");
     if (!term.cursor_visible()) faults.push_back("cursor hidden");
-    compare_settings(term.initial_settings(), term.settings(), faults);
+    for (std::string& fault : settings_differences(term.initial_settings(), term.settings()))
+        faults.push_back(std::move(fault));
     check_wrap(term, faults);
     check_sync(term, faults);
     return faults;

@@ -15,4 +15,7 @@ namespace e2e {
 // terminal is as the program found it.
 std::vector<std::string> restore_faults(const ptyterm& term);
 
+// One description for each part of the terminal's settings that differs.
+std::vector<std::string> settings_differences(const struct termios& before, const struct termios& after);
+
 }  // namespace e2e
