@@ -22,7 +22,8 @@ constexpr uint64_t splice_least = 64 * 1024;
 constexpr uint8_t filter_none = 0, filter_up = 2;
 
 // Level 2 of zlib's fast matcher: on the corpus as fast as level 1 and a
-// sixth smaller; the slower levels cost twice the time for a third less.
+// sixth smaller; level 4 takes twice the time for an eighth less, level 6
+// three times for a third less.
 constexpr int deflate_level = 2;
 
 void put32(uint8_t* p, uint32_t v) {
