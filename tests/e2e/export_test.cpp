@@ -87,6 +87,20 @@ TEST(Png, LargerThanAllowed) {
     EXPECT_TRUE(is_png(dir.read("b.ans.png"), 640, 32));
 }
 
+// The picture is drawn with fonts built into the program: no image
+// library is loaded, as the dynamic loader reports what it loads.
+TEST(Png, LoadsNoImageLibrary) {
+    fixture_dir dir;
+    dir.write("a.ans", "\x1b[1;31mone row");
+    detached_result r = run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, {"--png", "a.ans"}, {},
+                                     {"TERM=xterm-256color", "LD_DEBUG=files"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("file=libz.so"), std::string::npos) << r.err;  // the loader's report is there
+    for (const char* library : {"libansilove", "libgd", "libpng", "libjpeg", "libfreetype"})
+        EXPECT_EQ(r.err.find(library), std::string::npos) << library << " loaded";
+    EXPECT_TRUE(is_png(dir.read("a.ans.png"), 640, 16));
+}
+
 TEST(Info, RecordsAsLinesAndAsJson) {
     fixture_dir dir;
     fixture::sauce_fields f;
