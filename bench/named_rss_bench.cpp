@@ -5,6 +5,7 @@
 // canvas never holds more than the tallest picture; and plain text lines,
 // which grow the canvas to its row bound, where the program stops reading.
 // Either way the peak is to follow what the canvas holds, not the file.
+// Then --png of files that fill the canvas, whose pictures are tall.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,6 +72,36 @@ void named_peak_rss(benchmark::State& state, filling (*fill)(), size_t file_size
     state.counters["canvas_KiB"] = kib_of_rows(f.canvas_rows);
     state.counters["file_MB"] = static_cast<double>(file_size) / 1e6;
 }
+
+// --png of files whose canvas goes to the row bound: the picture is made
+// and written a row at a time, so its peak is the canvas and a row or
+// two, however tall the picture.
+void png_peak_rss(benchmark::State& state, std::vector<uint8_t> pattern, size_t file_size, const char* scale) {
+    scratch_dir dir;
+    std::string path = dir.path() + "/" + file_name;
+    if (!dir.write_file(file_name, pattern, file_size)) {
+        state.SkipWithError("cannot write the file to draw");
+        return;
+    }
+    child_result run;
+    for (auto _ : state)
+        run = run_measured({QRB_QRBVIEW, "--png", scale, "-o", dir.path() + "/picture.png", path});
+    if (!run.ok) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    state.counters["peak_rss_KiB"] = static_cast<double>(run.peak_kib);
+    state.counters["seconds"] = run.seconds;
+    state.counters["file_MB"] = static_cast<double>(file_size) / 1e6;
+}
+
+// 50 000 rows of one letter each, 100 kB; 4 MiB of zero bytes (the glyph
+// of code 0, 80 to a row, to the bound) at twice the size: 1280 by
+// 1 600 000 pixels.
+BENCHMARK_CAPTURE(png_peak_rss, text_100KB, std::vector<uint8_t>{'x', '\n'}, size_t{100000}, "--scale=1")
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png_peak_rss, zeros_4MB_scale2, std::vector<uint8_t>{0}, size_t{4} << 20, "--scale=2")
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(named_peak_rss, art_1KB, corpus_art, size_t{1} << 10)
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -2,8 +2,9 @@
 // run as child processes over every picture file, side by side, round
 // after round: printing (qrbview --print in 24-bit colour against iconv
 // from code page 437), and pictures (qrbview --png against the ansilove
-// command, which takes one file a call). Output goes to /dev/null, the
-// pictures to a directory of their own. The times are medians.
+// command, both one call a file, as a thumbnailer runs them; qrbview with
+// all the files in one call too). Output goes to /dev/null, the pictures
+// to a directory of their own. The times are medians.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -62,6 +63,19 @@ void program_print(benchmark::State& state) {
     report(state, t, error);
 }
 
+// The seconds of one call a file, added up; -1 when one failed.
+double one_call_a_file(const std::vector<std::string>& command, std::string& error) {
+    double total = 0;
+    for (const std::string& path : picture_paths()) {
+        std::vector<std::string> argv = command;
+        argv.push_back(path);
+        double s = seconds_of(run_timed(argv), error);
+        if (s < 0) return s;
+        total += s;
+    }
+    return total;
+}
+
 void program_png(benchmark::State& state) {
     std::string ansilove = find_program("ansilove");
     if (ansilove.empty()) {
@@ -69,21 +83,18 @@ void program_png(benchmark::State& state) {
         return;
     }
     scratch_dir out;
-    std::vector<std::string> ours = with_pictures({QRB_QRBVIEW, "--png", "--output=" + out.path()});
+    std::vector<std::string> ours = {QRB_QRBVIEW, "--png", "-o", out.path() + "/ours.png"};
+    std::vector<std::string> theirs = {ansilove, "-q", "-S", "-o", out.path() + "/x.png"};
     std::string error;
-    auto theirs = [&] {
-        double total = 0;
-        for (const std::string& path : picture_paths()) {
-            double s = seconds_of(run_timed({ansilove, "-q", "-S", "-o", out.path() + "/x.png", path}), error);
-            if (s < 0) return s;
-            total += s;
-        }
-        return total;
-    };
     paired_times t;
     for (auto _ : state)
-        t = side_by_side(png_rounds, [&] { return seconds_of(run_timed(ours), error); }, theirs);
+        t = side_by_side(
+            png_rounds, [&] { return one_call_a_file(ours, error); }, [&] { return one_call_a_file(theirs, error); });
     report(state, t, error);
+    std::vector<std::string> all = with_pictures({QRB_QRBVIEW, "--png", "--output=" + out.path()});
+    std::vector<double> one_call;
+    for (int i = 0; i < png_rounds; ++i) one_call.push_back(seconds_of(run_timed(all), error));
+    state.counters["qrbview_one_call_s"] = median(one_call);
 }
 
 BENCHMARK(program_print)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

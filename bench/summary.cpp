@@ -191,7 +191,7 @@ void print_pager(const results& r) {
 
 // One command against its peer: both totals, per file and the ratio.
 void print_program(const results& r, const char* bench, const std::string& ours, const std::string& theirs,
-                   const char* peer) {
+                   const char* peer, double target = 1) {
     value files = r.counter(bench, "files");
     value mine = r.counter(bench, "qrbview_s"), other = r.counter(bench, "peer_s");
     row(ours, shown(scaled(mine, 1e3), "%.1f ms"), shown(scaled(other, 1e3), "%.1f ms"), theirs);
@@ -199,7 +199,8 @@ void print_program(const results& r, const char* bench, const std::string& ours,
         shown(scaled(ratio(other, files), 1e3), "%.3f ms"));
     value time_ratio = r.counter(bench, "time_ratio");
     row(std::string("  qrbview / ") + peer + " (time)", shown(time_ratio, "%.2fx"), "",
-        "target <= 1x (no slower): " + std::string(verdict(time_ratio, [](double v) { return v <= 1; })) + ", " +
+        "target <= " + format("%gx", target) + ": " +
+            std::string(verdict(time_ratio, [target](double v) { return v <= target; })) + ", " +
             shown(r.counter(bench, "rounds"), "%.0f") + " rounds");
 }
 
@@ -209,8 +210,21 @@ void print_programs(const results& r) {
     row("", "qrbview", "peer");
     print_program(r, "program_print", "--print --color=truecolor", "iconv -f cp437 -t utf-8, all files in one call",
                   "iconv");
-    print_program(r, "program_png", "--png --output=DIR", "ansilove -q -S -o DIR/x.png FILE, one call a file",
-                  "ansilove");
+    print_program(r, "program_png", "--png -o DIR/ours.png FILE", "ansilove -q -S -o DIR/x.png FILE, one call a file each",
+                  "ansilove", 0.5);
+    row("  --png --output=DIR, all in one call", shown(scaled(r.counter("program_png", "qrbview_one_call_s"), 1e3), "%.1f ms"),
+        "");
+}
+
+void print_png_memory(const results& r) {
+    std::printf("\nPeak RSS and time of qrbview --png FILE -o PICTURE for canvases at the row bound\n");
+    auto line = [&](const char* label, const char* bench) {
+        value kib = r.counter(bench, "peak_rss_KiB");
+        row(label, shown(kib, "%.0f KiB"), shown(r.counter(bench, "seconds"), "%.2f s"),
+            "target <= 256 MB: " + std::string(verdict(kib, [](double v) { return v <= 256 * 1024; })));
+    };
+    line("100 kB of text lines, 50 000 rows", "png_peak_rss/text_100KB");
+    line("4 MiB of zero bytes, --scale=2", "png_peak_rss/zeros_4MB_scale2");
 }
 
 void print_named_memory(const results& r) {
@@ -296,6 +310,7 @@ void print_summary(const results& measured) {
     print_named_memory(measured);
     print_pager_files(measured);
     print_programs(measured);
+    print_png_memory(measured);
     std::fflush(stdout);
 }
 

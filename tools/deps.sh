@@ -6,10 +6,10 @@ set -euo pipefail
 
 case "${1:-test}" in
   test)  packages=(cmake g++ libgtest-dev libvterm-dev groff-base libansilove-dev zlib1g-dev nlohmann-json3-dev dpkg-dev file) ;;
-  bench) packages=(cmake g++ libbenchmark-dev libvterm-dev libansilove-dev ansilove) ;;  # libansilove-dev for --png, ansilove to compare it with
+  bench) packages=(cmake g++ libbenchmark-dev libvterm-dev libansilove-dev zlib1g-dev ansilove) ;;  # libansilove-dev for --png's fonts, ansilove to compare it with
   fuzz)  packages=(cmake clang libclang-rt-dev) ;;
-  deb)   packages=(cmake g++ dpkg-dev file libansilove-dev) ;;
-  run)   packages=(libansilove-dev) ;;  # for --png; built without it otherwise
+  deb)   packages=(cmake g++ dpkg-dev file libansilove-dev zlib1g-dev) ;;
+  run)   packages=(zlib1g-dev libansilove-dev) ;;  # zlib writes --png's pictures; libansilove's fonts draw them
   *) echo "deps.sh: unknown target $1" >&2; exit 2 ;;
 esac
 
@@ -20,7 +20,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  if [ "${1:-test}" = run ]; then
+  if [ "${1:-test}" = run ] && [ "${missing[*]}" = libansilove-dev ]; then
     echo "Building without --png; for it: sudo apt-get install -y ${missing[*]}"
     exit 0
   fi

@@ -15,7 +15,7 @@ namespace {
 
 enum class id {
     help, version, print, color, rows, ice, no_ice, dialect, format, codepage, png, output, output_file, font, bits,
-    scale, info, json, baud
+    scale, max_pixels, info, json, baud
 };
 
 struct option_entry {
@@ -62,6 +62,8 @@ constexpr option_entry option_table[] = {
      "topaz+, topaz500, topaz500+, microknight, microknight+, mosoul, pot-noodle"},
     {id::bits, "bits", required_argument, 0, "N", "--png cells 8 or 9 pixels wide (9 repeats the line-drawing column)"},
     {id::scale, "scale", required_argument, 0, "N", "--png draws every pixel N by N (1 to 8)"},
+    {id::max_pixels, "max-pixels", required_argument, 0, "N",
+     "--png makes pictures of up to N pixels (2147483647 unless given)"},
     {id::info, "info", no_argument, 0, nullptr, "print the SAUCE record of each FILE as key: value lines"},
     {id::json, "json", no_argument, 0, nullptr, "--info prints one JSON array, of an object for each FILE"},
     {id::help, "help", no_argument, 'h', nullptr, "show this help and leave"},
@@ -141,6 +143,7 @@ parse_result option_error(int argc, char** argv, int code) {
 parse_result check_combination(const options& o) {
     bool picture_options = !o.output_dir.empty() || !o.output_file.empty() || !o.font.empty() || o.bits != 0 || o.scale != 1;
     if (picture_options && !o.png) return usage_error("--output, -o, --font, --bits and --scale go with --png");
+    if (o.max_pixels != 0 && !o.png) return usage_error("--max-pixels goes with --png");
     if (o.json && !o.info) return usage_error("--json goes with --info");
     if ((o.png || o.info || o.print) && o.files.empty())
         return usage_error(std::string(o.png ? "--png" : o.info ? "--info" : "--print") + " needs a FILE");
@@ -231,6 +234,12 @@ parse_result parse_options(int argc, char** argv, options& out, bool stdin_piped
             std::optional<long> n = number_in(optarg, 1, 8);
             if (!n) return bad_value("a whole number from 1 to 8");
             out.scale = static_cast<int>(*n);
+            break;
+        }
+        case id::max_pixels: {
+            std::optional<long> n = number_in(optarg, 1, long{1} << 62);
+            if (!n) return bad_value("a number of pixels from 1 to 4611686018427387904");
+            out.max_pixels = *n;
             break;
         }
         case id::info: out.info = true; break;

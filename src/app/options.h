@@ -36,6 +36,7 @@ struct options {
     std::string font;           // --font, empty for the record's or the default
     int bits = 0;               // --bits 8 or 9, 0 for the record's or 8
     int scale = 1;              // --scale
+    long max_pixels = 0;        // --max-pixels, 0 for the default bound
 
     bool info = false;          // print the SAUCE records
     bool json = false;          // ... as JSON

@@ -27,7 +27,8 @@ int run_png(const options& opts) {
         return 2;
     }
     int status = 0;
-    png_options asked{opts.font, opts.bits, opts.scale};
+    png_options asked{opts.font, opts.bits, opts.scale,
+                      opts.max_pixels > 0 ? static_cast<uint64_t>(opts.max_pixels) : png_default_max_pixels};
     standard_output out;
     output_names names;
     for (const std::string& name : opts.files) {
@@ -53,15 +54,22 @@ int run_png(const options& opts) {
         // The cells' code page, where no font is asked for: the record's
         // font name, of any PC mode, or --codepage.
         if (asked.font.empty()) how.codepage = loader.art().look().codepage;
-        std::string png;
-        if (!render_png(loader.art(), loader.ice(), how, png, error)) {
+        if (!png_drawable(loader.art(), how, error)) {
             std::string where = to_stdout ? "standard output" : picture_path(opts, name);
             std::fprintf(stderr, "qrbview: cannot write %s: %s\n", printable_name(where).c_str(), error.c_str());
             status = 1;
             continue;
         }
+        // The picture is written as it is made, a piece at a time.
+        output_maker draw = [&](const output_sink& sink, std::string& why) {
+            return render_png(loader.art(), loader.ice(), how, sink, why);
+        };
         if (to_stdout) {
-            out.write(png);
+            output_sink to_out = [&out](std::string_view bytes, std::string&) { return out.write(bytes); };
+            if (!draw(to_out, error) && !out.failed()) {
+                std::fprintf(stderr, "qrbview: cannot write standard output: %s\n", error.c_str());
+                status = 1;
+            }
             continue;
         }
         std::string wanted = picture_path(opts, name);
@@ -69,7 +77,7 @@ int run_png(const options& opts) {
         if (path != wanted)
             std::fprintf(stderr, "qrbview: %s: %s is the picture of an earlier file; this one goes to %s\n",
                          printable_name(name).c_str(), printable_name(wanted).c_str(), printable_name(path).c_str());
-        if (!write_output_file(path, png, error)) {
+        if (!write_output_file(path, draw, error)) {
             std::fprintf(stderr, "qrbview: cannot write %s: %s\n", printable_name(path).c_str(), error.c_str());
             status = 1;
         }

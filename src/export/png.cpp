@@ -1,48 +1,50 @@
 #include "export/png.h"
 
-#include <cstring>
-#include <type_traits>
-#include <utility>
-#include <sys/mman.h>
+#include <algorithm>
+#include <vector>
 
-#include "export/text_image.h"
-
-#if defined(QRB_HAVE_ANSILOVE)
-#include <ansilove.h>
-#include <dlfcn.h>
-#endif
+#include "raster/library_fonts.h"
+#include "raster/raster.h"
 
 namespace qrb {
 namespace {
 
 struct font_entry {
     const char* name;
-    int id;             // libansilove's font number
+    const char* table;  // libansilove's font table
     const char* sauce;  // the SAUCE font name that asks for it, or null
 };
 
-// The PC fonts of the scene and the Amiga ones; the numbers are
-// libansilove's.
+// The PC fonts of the scene and the Amiga ones.
 constexpr font_entry fonts[] = {
-    {"80x25", 1, "IBM VGA"},       {"80x50", 2, "IBM VGA50"},
-    {"terminus", 20, nullptr},     {"topaz", 34, "Amiga Topaz 2"},
-    {"topaz+", 35, "Amiga Topaz 2+"}, {"topaz500", 36, nullptr},
-    {"topaz500+", 37, "Amiga Topaz 1+"}, {"microknight", 30, "Amiga MicroKnight"},
-    {"microknight+", 31, "Amiga MicroKnight+"}, {"mosoul", 32, "Amiga mOsOul"},
-    {"pot-noodle", 33, "Amiga P0T-NOoDLE"}, {"amiga", 34, nullptr},
+    {"80x25", "pc_80x25", "IBM VGA"},
+    {"80x50", "pc_80x50", "IBM VGA50"},
+    {"terminus", "pc_terminus", nullptr},
+    {"topaz", "amiga_topaz_1200", "Amiga Topaz 2"},
+    {"topaz+", "amiga_topaz_1200_plus", "Amiga Topaz 2+"},
+    {"topaz500", "amiga_topaz_500", nullptr},
+    {"topaz500+", "amiga_topaz_500_plus", "Amiga Topaz 1+"},
+    {"microknight", "amiga_microknight", "Amiga MicroKnight"},
+    {"microknight+", "amiga_microknight_plus", "Amiga MicroKnight+"},
+    {"mosoul", "amiga_mosoul", "Amiga mOsOul"},
+    {"pot-noodle", "amiga_pot_noodle", "Amiga P0T-NOoDLE"},
+    {"amiga", "amiga_topaz_1200", nullptr},
 };
 
-// The PC fonts of the other code pages, by libansilove's numbers.
-constexpr std::pair<int, int> codepage_fonts[] = {
-    {737, 3}, {775, 4}, {850, 5}, {852, 6}, {855, 7}, {857, 8}, {860, 9},
-    {861, 10}, {862, 11}, {863, 12}, {865, 13}, {866, 14}, {869, 15},
+// The PC fonts of the other code pages, by libansilove's tables.
+constexpr std::pair<int, const char*> codepage_fonts[] = {
+    {737, "pc_greek"},      {775, "pc_baltic"},     {850, "pc_latin1"},          {852, "pc_latin2"},
+    {855, "pc_cyrillic"},   {857, "pc_turkish"},    {860, "pc_portuguese"},      {861, "pc_icelandic"},
+    {862, "pc_hebrew"},     {863, "pc_french_canadian"}, {865, "pc_nordic"},     {866, "pc_russian"},
+    {869, "pc_greek_869"},
 };
 
-[[maybe_unused]] int font_id(const png_options& how, const font_entry& font) {
-    if (std::string_view(font.name) != "80x25") return font.id;
-    for (const auto& [page, id] : codepage_fonts)
-        if (page == how.codepage) return id;
-    return font.id;
+// 80x25 in the cells' code page, where there is a font for it.
+const char* table_of(const png_options& how, const font_entry& font) {
+    if (std::string_view(font.name) != "80x25") return font.table;
+    for (const auto& [page, table] : codepage_fonts)
+        if (page == how.codepage) return table;
+    return font.table;
 }
 
 const font_entry* font_named(std::string_view name) {
@@ -75,91 +77,103 @@ png_options png_options_for(const png_options& given, const sauce* record) {
     return how;
 }
 
-#if defined(QRB_HAVE_ANSILOVE)
-
 namespace {
 
-// The library is loaded when the first picture is asked for, not at every
-// start: it brings libgd's image libraries with it, some fifty of them,
-// which would cost every other run of the program its start-up time.
-struct ansilove_api {
-    decltype(&::ansilove_init) init = nullptr;
-    decltype(&::ansilove_error) error = nullptr;
-    decltype(&::ansilove_clean) clean = nullptr;
-    decltype(&::ansilove_binary) binary = nullptr;
-    decltype(&::ansilove_ansi) ansi = nullptr;
-    decltype(&::ansilove_xbin) xbin = nullptr;
-};
+const font* font_for(const png_options& how, std::string& error) {
+    const font_entry* entry = font_named(how.font.empty() ? "80x25" : how.font);
+    if (entry == nullptr) {
+        error = "unknown font " + how.font;
+        return nullptr;
+    }
+    const font* face = library_font(table_of(how, *entry));
+    if (face == nullptr)
+        error = library_fonts().empty() ? "this qrbview was built without libansilove, whose fonts draw the pictures"
+                                        : std::string("this qrbview's libansilove has no font ") + table_of(how, *entry);
+    return face;
+}
 
-const ansilove_api* ansilove(std::string& error) {
-    static ansilove_api api;
-    static std::string failure;
-    static bool loaded = [] {
-        void* library = dlopen(QRB_ANSILOVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            failure = std::string("cannot load libansilove: ") + (why != nullptr ? why : QRB_ANSILOVE_SONAME);
-            return false;
-        }
-        auto find = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            return function != nullptr;
-        };
-        bool all = find(api.init, "ansilove_init") && find(api.error, "ansilove_error") &&
-                   find(api.clean, "ansilove_clean") && find(api.binary, "ansilove_binary") &&
-                   find(api.ansi, "ansilove_ansi") && find(api.xbin, "ansilove_xbin");
-        if (!all) failure = "libansilove lacks a function it should have";
-        return all;
-    }();
-    if (!loaded) error = failure;
-    return loaded ? &api : nullptr;
+// The file's own font where it brings one, else the one asked for.
+const font* face_for(const canvas& art, const png_options& how, font& own, std::string& error) {
+    const art_font& given = art.look().font;
+    if (!art.look().own_font()) return font_for(how, error);
+    own = font{given.height, given.glyphs, given.bitmap.data()};
+    return &own;
+}
+
+raster_style style_for(const canvas& art, const font& face, bool ice, const png_options& how) {
+    raster_style style;
+    style.face = face;
+    style.palette = art.look().palette.value_or(pc_palette());
+    style.bits = how.bits == 9 ? 9 : 8;
+    style.scale = std::clamp(how.scale, 1, 8);
+    style.ice = ice;
+    return style;
 }
 
 }  // namespace
 
-// libansilove reads the buffer it is given and frees only what it made
-// itself, once the buffer is put back to MAP_FAILED.
-bool render_png(const canvas& art, bool ice, const png_options& how, std::string& png, std::string& error) {
-    const ansilove_api* lib = ansilove(error);
-    if (lib == nullptr) return false;
-    const font_entry* font = font_named(how.font.empty() ? "80x25" : how.font);
-    if (font == nullptr) {
-        error = "unknown font " + how.font;
-        return false;
-    }
-    // A font of the file's own goes in an XBin image, with its palette.
-    bool own_font = art.look().own_font();
-    bool direct = !own_font && has_direct_colours(art);
-    std::string image = own_font ? xbin_image(art, ice) : direct ? positioned_ansi(art, ice) : bin_image(art, ice);
-
-    struct ansilove_ctx ctx;
-    struct ansilove_options options;
-    lib->init(&ctx, &options);
-    options.columns = static_cast<int16_t>(art.width());
-    options.icecolors = true;  // the bit is set only where ice is
-    options.font = static_cast<uint8_t>(font_id(how, *font));
-    options.bits = static_cast<uint8_t>(how.bits == 9 ? 9 : 8);
-    options.scale_factor = static_cast<uint8_t>(how.scale > 1 ? how.scale : 0);
-    ctx.buffer = reinterpret_cast<uint8_t*>(image.data());
-    ctx.length = image.size();
-    int result = own_font ? lib->xbin(&ctx, &options) : direct ? lib->ansi(&ctx, &options) : lib->binary(&ctx, &options);
-    bool made = result == 0 && ctx.png.buffer != nullptr && ctx.png.length > 0;
-    if (made)
-        png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
-    else
-        error = lib->error(&ctx) != nullptr ? lib->error(&ctx) : "the picture could not be made";
-    ctx.buffer = static_cast<uint8_t*>(MAP_FAILED);
-    lib->clean(&ctx);
-    return made;
-}
-
-#else
-
-bool render_png(const canvas&, bool, const png_options&, std::string&, std::string& error) {
-    error = "this qrbview was built without libansilove, which draws the pictures";
+bool png_drawable(const canvas& art, const png_options& how, std::string& error) {
+    font own;
+    const font* face = face_for(art, how, own, error);
+    if (face == nullptr) return false;
+    raster_style style = style_for(art, *face, false, how);
+    uint64_t width = uint64_t(art.width()) * uint64_t(style.bits * style.scale);
+    uint64_t height = uint64_t(std::max(art.rows(), 1)) * uint64_t(face->height * style.scale);
+    if (width * height <= how.max_pixels) return true;
+    error = "the picture would be " + std::to_string(width) + " by " + std::to_string(height) +
+            " pixels, more than the " + std::to_string(how.max_pixels) +
+            " that --max-pixels allows; a larger --max-pixels draws it";
     return false;
 }
 
-#endif
+bool render_png(const canvas& art, bool ice, const png_options& how, const png_sink& out, std::string& error) {
+    if (!png_drawable(art, how, error)) return false;
+    font own;
+    const font* face = face_for(art, how, own, error);
+    return write_png(raster(art, style_for(art, *face, ice, how)), out, error);
+}
+
+// A band that shows the cells of the one above it is written as a repeat
+// of it, and so is a row that repeats the one above it (a scaled pixel's);
+// the rest is drawn.
+bool write_png(const raster& pixels, const png_sink& out, std::string& error) {
+    bool rgb = pixels.direct_colours();
+    std::span<const qrb::rgb> palette(pixels.style().palette);
+    png_encoder png(out, static_cast<uint32_t>(pixels.width()), static_cast<uint32_t>(pixels.height()),
+                    rgb ? std::span<const qrb::rgb>() : palette);
+    std::vector<uint8_t> row(static_cast<size_t>(pixels.width()) * (rgb ? 3 : 1));
+    const int band = pixels.band_height(), bands = pixels.height() / band;
+    for (int b = 0; b < bands && png.ok(); ++b) {
+        if (pixels.band_repeats_above(b) && png.can_repeat_band(static_cast<uint32_t>(band))) {
+            png.repeat_band(static_cast<uint32_t>(band));
+            continue;
+        }
+        for (int y = b * band; y < (b + 1) * band && png.ok(); ++y) {
+            if (y > b * band && pixels.repeats_row_above(y)) {
+                png.repeat_row();
+                continue;
+            }
+            if (rgb)
+                pixels.rgb_row(y, row.data());
+            else
+                pixels.palette_row(y, row.data());
+            png.add_row(row.data(), y == b * band);
+        }
+    }
+    if (png.ok()) png.finish();
+    if (!png.ok()) error = png.error();
+    return png.ok();
+}
+
+bool render_png(const canvas& art, bool ice, const png_options& how, std::string& png, std::string& error) {
+    png.clear();
+    return render_png(
+        art, ice, how,
+        [&png](std::string_view bytes, std::string&) {
+            png.append(bytes);
+            return true;
+        },
+        error);
+}
 
 }  // namespace qrb

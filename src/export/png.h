@@ -1,22 +1,30 @@
-// A canvas as a PNG picture, drawn with the art scene's own fonts by
-// libansilove, from our cells: the library is handed a BIN image of them
-// (or, where 24-bit colours need it, a positioned ANSI stream), never the
-// art file itself.
+// A canvas as a PNG picture, drawn as the art scene's reference renderer
+// draws it, with the fonts of libansilove (built in from the installed
+// library), by our own raster and encoder: the picture is made and written
+// one pixel row at a time, so its memory does not grow with its size.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "canvas/canvas.h"
+#include "export/png_encoder.h"
+#include "raster/raster.h"
 #include "sauce/sauce.h"
 
 namespace qrb {
+
+// The most pixels a picture has unless asked for more: what the image
+// library could ever make, and a picture that takes seconds, not minutes.
+inline constexpr uint64_t png_default_max_pixels = 2147483647;
 
 struct png_options {
     std::string font;     // a name of png_font_names(); empty: from the record, else 80x25
     int bits = 0;         // 8 or 9 pixels a cell; 0: from the record, else 8
     int scale = 1;        // 1 to 8
+    uint64_t max_pixels = png_default_max_pixels;  // a larger picture is refused
     // The code page of the cells, whose PC font draws them in place of
     // 80x25's (0 or 437: none).
     int codepage = 0;
@@ -29,8 +37,22 @@ bool png_font_known(std::string_view name);
 // The font and cell width a record's font name and letter spacing ask for.
 png_options png_options_for(const png_options& given, const sauce* record);
 
-// False, with the library's reason in `error`, when the picture cannot be
-// made (built without libansilove, or too large for it).
+// Whether the canvas can be drawn this way: false, with the reason, when
+// the build has no libansilove fonts or not the one asked for, or the
+// picture would have more than how.max_pixels.
+bool png_drawable(const canvas& art, const png_options& how, std::string& error);
+
+// The picture's bytes handed to `out` as they are made. False, with the
+// reason in `error`, when it cannot be made (built without libansilove's
+// fonts) or `out` stops it.
+bool render_png(const canvas& art, bool ice, const png_options& how, const png_sink& out, std::string& error);
+
+// The same, kept whole in `png`: for pictures of ordinary size, since it
+// holds all their bytes.
 bool render_png(const canvas& art, bool ice, const png_options& how, std::string& png, std::string& error);
+
+// The raster's pixels as a PNG, a palette picture unless its cells have
+// 24-bit colours.
+bool write_png(const raster& pixels, const png_sink& out, std::string& error);
 
 }  // namespace qrb

@@ -41,31 +41,6 @@ std::string bin_image(const canvas& art, bool ice) {
     return out;
 }
 
-std::string xbin_image(const canvas& art, bool ice) {
-    const art_look& look = art.look();
-    const int rows = std::min(rows_of(art), 65535);
-    const bool wide = look.wide_charset();
-    auto byte = [](int v) { return static_cast<char>(v & 0xff); };
-    std::string out = "XBIN\x1a";
-    out += {byte(art.width()), byte(art.width() >> 8), byte(rows), byte(rows >> 8), byte(look.font.height)};
-    out += byte(1 | 2 | (ice ? 8 : 0) | (wide ? 16 : 0));
-    palette16 colours = look.palette.value_or(pc_palette());
-    // The bank bit of a 512-glyph font is read as brightness too: without
-    // iCE, the bright entries are made the dark ones.
-    if (wide && !ice)
-        for (int i = 8; i < 16; ++i) colours[static_cast<size_t>(i)] = colours[static_cast<size_t>(i - 8)];
-    for (rgb c : colours) out += {byte(c.r >> 2), byte(c.g >> 2), byte(c.b >> 2)};
-    out.append(reinterpret_cast<const char*>(look.font.bitmap.data()), look.font.bitmap.size());
-    for (int r = 0; r < rows; ++r) {
-        const cell* row = art.row(r);
-        for (int c = 0; c < art.width(); ++c) {
-            out += static_cast<char>(row[c].ch);
-            out += static_cast<char>(kept_attribute(row[c].attr, ice));
-        }
-    }
-    return out;
-}
-
 // ESC[0;...m sets the palette colours (1 for a bright text colour, 5 for a
 // bright background under iCE), then ESC[1;R;G;Bt and ESC[0;R;G;Bt the
 // 24-bit ones. A reader takes a 24-bit black for "none", so black is

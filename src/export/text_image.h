@@ -18,11 +18,6 @@ bool has_direct_colours(const canvas& art);
 // since a picture cannot blink.
 std::string bin_image(const canvas& art, bool ice);
 
-// An XBin image of the canvas with the palette and font of its look, for a
-// canvas whose file brought a font of its own. Without iCE the blink bit is
-// dropped; the text colour of a 512-glyph font is its low three bits.
-std::string xbin_image(const canvas& art, bool ice);
-
 // Every cell positioned and coloured explicitly, for a reader that keeps
 // iCE colours on; the canvas's own palette is given as 24-bit colours. The codes of line feed, carriage return, tab, Ctrl-Z and
 // ESC cannot stand in such a stream and are written as blanks.

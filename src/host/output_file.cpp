@@ -80,7 +80,21 @@ int create_temporary(const std::string& target, std::string& name) {
     return mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
 }
 
-int replace(const place& to, std::string_view bytes) {
+// The maker's bytes into fd. 0, or the errno of the write that failed;
+// -1 when the maker gave up, its reason in `why`.
+int fill(int fd, const output_maker& make, std::string& why) {
+    int failed = 0;
+    output_sink sink = [fd, &failed](std::string_view bytes, std::string& error) {
+        if (write_all(fd, bytes)) return true;
+        failed = errno;
+        error = std::strerror(failed);
+        return false;
+    };
+    if (make(sink, why)) return 0;
+    return failed != 0 ? failed : -1;
+}
+
+int replace(const place& to, const output_maker& make, std::string& why) {
     std::string temporary;
     int fd = create_temporary(to.path, temporary);
     if (fd < 0) return errno;
@@ -94,7 +108,8 @@ int replace(const place& to, std::string_view bytes) {
             // Anyone else cannot give a file away: the new one is theirs.
         }
     }
-    if (!write_all(fd, bytes) || fchmod(fd, mode) != 0) error = errno;
+    error = fill(fd, make, why);
+    if (error == 0 && fchmod(fd, mode) != 0) error = errno;
     if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error == 0 && rename(temporary.c_str(), to.path.c_str()) != 0) error = errno;
     if (error != 0) unlink(temporary.c_str());
@@ -104,12 +119,13 @@ int replace(const place& to, std::string_view bytes) {
 // Written where it is, never renamed over: a FIFO, a device, or an open
 // file behind a link of the kernel's. A regular file reached that way is
 // cut to the picture, as a shell's > would cut it.
-int write_in_place(const place& to, std::string_view bytes) {
+int write_in_place(const place& to, const output_maker& make, std::string& why) {
     int fd = ::open(to.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = 0;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) || !write_all(fd, bytes)) error = errno;
+    if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) error = errno;
+    if (error == 0) error = fill(fd, make, why);
     if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     return error;
 }
@@ -128,10 +144,18 @@ std::string leaf_of(const std::string& path) {
 }
 
 bool write_output_file(const std::string& path, std::string_view bytes, std::string& error) {
+    return write_output_file(
+        path, [bytes](const output_sink& sink, std::string& why) { return sink(bytes, why); }, error);
+}
+
+bool write_output_file(const std::string& path, const output_maker& make, std::string& error) {
     place to;
+    std::string why;
     int failure = locate(path, to);
-    if (failure == 0) failure = to.how == place::kind::direct ? write_in_place(to, bytes) : replace(to, bytes);
-    if (failure != 0) error = std::strerror(failure);
+    if (failure == 0)
+        failure = to.how == place::kind::direct ? write_in_place(to, make, why) : replace(to, make, why);
+    if (failure > 0) error = std::strerror(failure);
+    if (failure < 0) error = why;
     return failure == 0;
 }
 

@@ -2,6 +2,7 @@
 // and never through a link that someone else planted beside it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,19 @@ namespace qrb {
 // - Anything else that is there (a FIFO, a device, what /dev/stdout or
 //   /dev/fd/N lead to) is opened and written as it is.
 bool write_output_file(const std::string& path, std::string_view bytes, std::string& error);
+
+// Takes the file's bytes a piece at a time; false, with the reason in
+// error, once the file cannot take them.
+using output_sink = std::function<bool(std::string_view bytes, std::string& error)>;
+// Makes the file's bytes, handing them to the sink as they come; false,
+// with the reason in error, to give the file up.
+using output_maker = std::function<bool(const output_sink& sink, std::string& error)>;
+
+// The same, with the bytes written as they are made, so that a file of
+// any size takes none of the program's memory. A file given up is as
+// when a write fails: the one that was there before stays as it was (a
+// FIFO or a device keeps what it was sent).
+bool write_output_file(const std::string& path, const output_maker& make, std::string& error);
 
 // The folder a path puts its file in ("." when it names none), and the
 // file's name in it.

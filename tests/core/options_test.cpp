@@ -98,6 +98,10 @@ const stop_case stops[] = {
      "qrbview: invalid value '0' for --scale (a whole number from 1 to 8); see 'qrbview --help'"},
     {"ScaleHuge", {"--png", "--scale", "99", "a"}, 2,
      "qrbview: invalid value '99' for --scale (a whole number from 1 to 8); see 'qrbview --help'"},
+    {"MaxPixelsZero", {"--png", "--max-pixels=0", "a"}, 2,
+     "qrbview: invalid value '0' for --max-pixels (a number of pixels from 1 to 4611686018427387904); see 'qrbview "
+     "--help'"},
+    {"MaxPixelsWithoutPng", {"--max-pixels=10", "a"}, 2, "qrbview: --max-pixels goes with --png; see 'qrbview --help'"},
     {"OutputEmpty", {"--png", "--output=", "a"}, 2, "qrbview: invalid value '' for --output (a folder); see 'qrbview --help'"},
     {"PictureOptionWithoutPng", {"--font=80x50", "a"}, 2,
      "qrbview: --output, -o, --font, --bits and --scale go with --png; see 'qrbview --help'"},
@@ -142,6 +146,8 @@ TEST(Options, ValuesTaken) {
     EXPECT_EQ(png.opts.bits, 9);
     EXPECT_EQ(png.opts.scale, 2);
     EXPECT_EQ(png.opts.output_dir, "out");
+    EXPECT_EQ(png.opts.max_pixels, 0);
+    EXPECT_EQ(parse({"--png", "--max-pixels", "5000000000", "a"}).opts.max_pixels, 5000000000);
     // --baud takes its value only after '=': a word after it is a file.
     parsed baud = parse({"--baud", "2400"});
     EXPECT_EQ(baud.opts.baud, 14400);

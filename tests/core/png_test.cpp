@@ -1,6 +1,12 @@
 // Pictures of small canvases: their size in pixels and the colours of a few
-// pixels of known glyphs, read back from the PNG.
+// pixels of known glyphs, read back from the PNG; the encoder's rows and
+// repeats read back; a picture taller than a million rows.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <span>
+#include <vector>
 
 #include "ansi/interpreter.h"
 #include "core/png_reader.h"
@@ -24,7 +30,9 @@ canvas drawn(const std::string& ansi, int width = 4, bool ice = false) {
 picture png_of(const canvas& art, bool ice = false, png_options how = {"80x25", 8, 1}) {
     std::string png, error;
     EXPECT_TRUE(render_png(art, ice, how, png, error)) << error;
-    return decode(png);
+    picture pic = decode(png);
+    EXPECT_EQ(pic.error, "");
+    return pic;
 }
 
 // A full block shows its text colour everywhere, a space its background.
@@ -146,6 +154,232 @@ TEST(TextImage, PositionedAnsiHoldsNoControls) {
     row[2].fg_rgb = {1, 2, 3};
     std::string ansi = positioned_ansi(art, false);
     EXPECT_EQ(ansi, "\x1b[1;1H\x1b[0;37;40m  \x1b[0;30;40m\x1b[1;1;2;3tx");
+}
+
+
+// What an encoder is told, step by step, and the rows it should give back.
+struct encoder_script {
+    uint32_t width;
+    bool rgb;
+    std::vector<std::vector<uint8_t>> expected;  // each row as given
+    std::vector<std::function<bool(png_encoder&)>> steps;
+
+    size_t row_bytes() const { return size_t{width} * (rgb ? 3 : 1); }
+    std::vector<uint8_t> row_of(uint32_t seed) const {
+        std::vector<uint8_t> row(row_bytes());
+        uint32_t x = seed * 2654435761u + 1;
+        for (size_t i = 0; i < row.size(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            row[i] = static_cast<uint8_t>(x % (rgb ? 256 : 16));
+        }
+        return row;
+    }
+    void add(uint32_t seed, bool band_start = false) {
+        std::vector<uint8_t> row = row_of(seed);
+        expected.push_back(row);
+        steps.push_back([row, band_start](png_encoder& png) { return png.add_row(row.data(), band_start); });
+    }
+    void repeat_row(int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            expected.push_back(expected.back());
+            steps.push_back([](png_encoder& png) { return png.repeat_row(); });
+        }
+    }
+    void repeat_band(uint32_t rows, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            for (uint32_t r = 0; r < rows; ++r) expected.push_back(expected[expected.size() - rows]);
+            steps.push_back([rows](png_encoder& png) { return png.can_repeat_band(rows) && png.repeat_band(rows); });
+        }
+    }
+    // A band of `rows` rows: its start, then rows of its own with repeats.
+    void band(uint32_t seed, uint32_t rows) {
+        add(seed, true);
+        for (uint32_t r = 1; r < rows; ++r) {
+            if (r % 3 == 0) repeat_row();
+            else add(seed + r);
+        }
+    }
+};
+
+std::string encoded(const encoder_script& script, std::string& error) {
+    std::string png;
+    png_sink sink = [&png](std::string_view bytes, std::string&) {
+        png.append(bytes);
+        return true;
+    };
+    std::vector<rgb> palette;
+    for (int i = 0; i < 16; ++i) palette.push_back(palette_rgb(i));
+    png_encoder encoder(sink, script.width, static_cast<uint32_t>(script.expected.size()),
+                        script.rgb ? std::span<const rgb>() : std::span<const rgb>(palette));
+    for (const auto& step : script.steps)
+        if (!step(encoder)) break;
+    if (encoder.ok()) encoder.finish();
+    error = encoder.error();
+    return png;
+}
+
+void expect_rows(const encoder_script& script, const std::string& what, size_t least_chunks = 1) {
+    std::string error;
+    std::string png = encoded(script, error);
+    ASSERT_EQ(error, "") << what;
+    png_reader::reader reader(png);
+    ASSERT_TRUE(reader.ok()) << what << ": " << reader.error();
+    EXPECT_EQ(reader.width(), script.width) << what;
+    ASSERT_EQ(reader.height(), script.expected.size()) << what;
+    EXPECT_EQ(reader.colour_type(), script.rgb ? 2 : 3) << what;
+    EXPECT_GE(reader.idat_chunks(), least_chunks) << what;
+    std::vector<rgb> pixels;
+    for (size_t y = 0; y < script.expected.size(); ++y) {
+        ASSERT_TRUE(reader.next_row(pixels)) << what << ", row " << y << ": " << reader.error();
+        const std::vector<uint8_t>& row = script.expected[y];
+        for (uint32_t x = 0; x < script.width; ++x) {
+            rgb want = script.rgb ? rgb{row[3 * x], row[3 * x + 1], row[3 * x + 2]} : palette_rgb(row[x]);
+            ASSERT_EQ(pixels[x], want) << what << ", row " << y << ", pixel " << x;
+        }
+    }
+    EXPECT_TRUE(reader.ended_cleanly()) << what << ": " << reader.error();
+}
+
+TEST(PngEncoder, RowsAndRepeatsReadBack) {
+    {
+        encoder_script s{5, false, {}, {}};  // an odd width: half a byte left over
+        s.add(1);
+        s.add(1);  // the same row again, found by the encoder
+        s.add(2);
+        s.repeat_row(3);
+        s.add(3, true);
+        expect_rows(s, "palette, short repeats");
+    }
+    {
+        encoder_script s{640, false, {}, {}};
+        s.add(1);
+        s.repeat_row(300);  // past the least that is written as back-references
+        s.add(2);
+        s.repeat_row(1000);
+        s.add(3);
+        expect_rows(s, "palette, long repeats of a row");
+    }
+    {
+        encoder_script s{640, false, {}, {}};
+        s.add(9);
+        s.band(1, 16);
+        s.repeat_band(16, 100);
+        s.repeat_row(2);
+        s.band(40, 16);
+        s.repeat_band(16, 1);  // short: compressed as it is
+        s.band(80, 16);
+        s.repeat_band(16, 70);
+        s.add(120);
+        s.band(120, 16);  // its first row is the row above: still a row of its own
+        s.repeat_band(16, 50);
+        expect_rows(s, "palette, bands repeated");
+    }
+    {
+        encoder_script s{7, true, {}, {}};
+        s.band(5, 4);
+        s.repeat_band(4, 1000);
+        s.add(6);
+        s.repeat_row(5000);
+        s.band(7, 4);
+        expect_rows(s, "RGB, repeats");
+    }
+    {
+        encoder_script s{2001, false, {}, {}};
+        for (uint32_t y = 0; y < 300; ++y) s.add(y * 31 + 3);
+        expect_rows(s, "palette, many chunks", 2);
+    }
+}
+
+TEST(PngEncoder, RowsMissingOrTooMany) {
+    std::string png;
+    png_sink sink = [&png](std::string_view bytes, std::string&) {
+        png.append(bytes);
+        return true;
+    };
+    std::vector<rgb> palette(16);
+    std::vector<uint8_t> row(4, 1);
+    {
+        png_encoder encoder(sink, 4, 2, palette);
+        EXPECT_FALSE(encoder.repeat_row());  // nothing to repeat yet
+        EXPECT_FALSE(encoder.ok());
+    }
+    {
+        png_encoder encoder(sink, 4, 2, palette);
+        EXPECT_TRUE(encoder.add_row(row.data()));
+        EXPECT_FALSE(encoder.can_repeat_band(2));
+        EXPECT_FALSE(encoder.finish());
+        EXPECT_EQ(encoder.error(), "the picture is missing rows");
+    }
+    {
+        png_encoder encoder(sink, 4, 1, palette);
+        EXPECT_TRUE(encoder.add_row(row.data()));
+        EXPECT_FALSE(encoder.add_row(row.data()));
+    }
+    png_encoder none(sink, 0, 5, palette);
+    EXPECT_FALSE(none.ok());
+}
+
+// The sink's reason is the picture's: a full disk stops it there.
+TEST(PngEncoder, SinkStopsThePicture) {
+    canvas art = drawn("\x1b[1;31mfull", 80);
+    size_t taken = 0;
+    png_sink sink = [&taken](std::string_view bytes, std::string& error) {
+        taken += bytes.size();
+        if (taken < 40) return true;
+        error = "No space left on device";
+        return false;
+    };
+    std::string error;
+    EXPECT_FALSE(render_png(art, false, {"80x25", 8, 1}, sink, error));
+    EXPECT_EQ(error, "No space left on device");
+}
+
+// A picture of more pixels than asked for is refused before a byte is
+// written, saying how to ask for more.
+TEST(Png, MorePixelsThanAllowed) {
+    canvas art = drawn("two\r\nrows", 80);
+    std::string png, error;
+    png_options how{"80x25", 9, 2, 1440 * 64 - 1};
+    EXPECT_FALSE(png_drawable(art, how, error));
+    EXPECT_EQ(error, "the picture would be 1440 by 64 pixels, more than the 92159 that --max-pixels allows; "
+                     "a larger --max-pixels draws it");
+    EXPECT_FALSE(render_png(art, false, how, png, error));
+    EXPECT_EQ(png, "");
+    how.max_pixels += 1;
+    EXPECT_TRUE(render_png(art, false, how, png, error)) << error;
+    EXPECT_EQ(decode(png).width, 1440);
+    EXPECT_EQ(png_options{}.max_pixels, 2147483647u);
+}
+
+// A canvas at its bound of 50 000 rows, drawn at scale 2, is a picture of
+// 1 600 000 rows: more than the image library would make (it stopped at a
+// million rows, after gigabytes). Read back whole, a row at a time.
+TEST(PngEncoder, TallCanvasAtScaleTwo) {
+    constexpr int rows = 50000;
+    canvas art(4, rows);
+    for (int r = 0; r < rows; ++r) {
+        cell* row = art.row(r);
+        row[0].ch = r % 1000 == 999 ? 0xDB : 'x';  // a full block now and then
+        row[3].ch = static_cast<uint8_t>('0' + r % 7 / 6);
+    }
+    std::string png, error;
+    ASSERT_TRUE(render_png(art, false, {"80x25", 8, 2}, png, error)) << error;
+    png_reader::reader reader(png);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    ASSERT_EQ(reader.width(), 4 * 8 * 2);
+    ASSERT_EQ(reader.height(), uint32_t{rows} * 16 * 2);
+    std::vector<rgb> pixels;
+    for (uint32_t y = 0; y < reader.height(); ++y) {
+        ASSERT_TRUE(reader.next_row(pixels)) << "row " << y << ": " << reader.error();
+        int text_row = static_cast<int>(y / 32);
+        if (text_row % 1000 == 999) {
+            ASSERT_EQ(pixels[5], palette_rgb(7)) << "row " << y;
+        }
+        ASSERT_EQ(pixels[20], palette_rgb(0)) << "row " << y;
+    }
+    EXPECT_TRUE(reader.ended_cleanly()) << reader.error();
 }
 
 }  // namespace

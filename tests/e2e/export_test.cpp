@@ -70,6 +70,39 @@ TEST(Png, WhatCannotBeReadOrWritten) {
     EXPECT_EQ(r.out, "");
 }
 
+// A picture larger than --max-pixels allows is not made, and the message
+// says how large it would be and how to have it; the other files still
+// get theirs.
+TEST(Png, LargerThanAllowed) {
+    fixture_dir dir;
+    dir.write("a.ans", "x");
+    dir.write("b.ans", "two\r\nrows");
+    detached_result r = run(dir, {"--png", "--max-pixels=10240", "b.ans", "a.ans"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qrbview: cannot write b.ans.png: the picture would be 640 by 32 pixels, more than the 10240 that "
+              "--max-pixels allows; a larger --max-pixels draws it\n");
+    struct stat st {};
+    EXPECT_NE(stat((dir.path() + "/b.ans.png").c_str(), &st), 0);
+    EXPECT_TRUE(is_png(dir.read("a.ans.png"), 640, 16));
+    EXPECT_EQ(run(dir, {"--png", "--max-pixels=20480", "b.ans"}).status, 0);
+    EXPECT_TRUE(is_png(dir.read("b.ans.png"), 640, 32));
+}
+
+// The picture is drawn with fonts built into the program: no image
+// library is loaded, as the dynamic loader reports what it loads.
+TEST(Png, LoadsNoImageLibrary) {
+    fixture_dir dir;
+    dir.write("a.ans", "\x1b[1;31mone row");
+    detached_result r = run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, {"--png", "a.ans"}, {},
+                                     {"TERM=xterm-256color", "LD_DEBUG=files"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("file=libz.so"), std::string::npos) << r.err;  // the loader's report is there
+    for (const char* library : {"libansilove", "libgd", "libpng", "libjpeg", "libfreetype"})
+        EXPECT_EQ(r.err.find(library), std::string::npos) << library << " loaded";
+    EXPECT_TRUE(is_png(dir.read("a.ans.png"), 640, 16));
+}
+
 TEST(Info, RecordsAsLinesAndAsJson) {
     fixture_dir dir;
     fixture::sauce_fields f;
