@@ -5,10 +5,10 @@
 # With JOBS they run side by side for SECONDS in all, JOBS fuzzer processes
 # at a time, in rounds: after each round the jobs go again to the targets
 # by how fast each ran, so that the slow ones reach FUZZ_GOAL executions
-# too (fuzz/share_jobs.awk). The processes of one target share its corpus, which
-# stays in the scratch folder from one round to the next. The targets and
-# their longest inputs come from BUILD_DIR/fuzz/targets, which
-# fuzz/CMakeLists.txt writes.
+# too (fuzz/share_jobs.awk). The processes of one target share its corpus,
+# which is merged after each round and stays in the scratch folder for the
+# next. The targets and their longest inputs come from
+# BUILD_DIR/fuzz/targets, which fuzz/CMakeLists.txt writes.
 #
 # Prints per target the executions, the time taken, the jobs it had and the
 # crash files, and the executions of all targets together. Each run keeps

@@ -40,13 +40,14 @@ done <<'EOF'
 4|300|10000000|11000000 1000;30000000 1000;20000000 1000|2 1 1|all past the goal: the job left to the fewest executions
 EOF
 
-# An hour of twelve rounds on 8 jobs, the targets running at the speeds one
-# process of each made on a loaded machine: every target reaches 10^7, and
-# none past the goal holds more than one job while another is short.
-names=(viewer keys names render menu ansi sauce_options)
-speeds=(2650 22000 4500 1500 1330 3000 15000)
-done_runs=(0 0 0 0 0 0 0)
-measured=(-1 -1 -1 -1 -1 -1 -1)
+# An hour of twelve rounds on 8 jobs, the targets running at the slowest
+# speeds one process of each made on a loaded machine: every target reaches
+# 10^7, and none past the goal holds more than one job while another is
+# short.
+names=(viewer keys names render menu ansi sauce_options formats)
+speeds=(2650 22000 4500 1500 1330 3000 15000 3800)
+done_runs=(0 0 0 0 0 0 0 0)
+measured=(-1 -1 -1 -1 -1 -1 -1 -1)
 goal=10000000
 for ((r = 0; r < 12; r++)); do
   targets=""
