@@ -77,7 +77,7 @@ int run_png(const options& opts) {
         if (path != wanted)
             std::fprintf(stderr, "qrbview: %s: %s is the picture of an earlier file; this one goes to %s\n",
                          printable_name(name).c_str(), printable_name(wanted).c_str(), printable_name(path).c_str());
-        if (!write_output_file(path, draw, error)) {
+        if (!write_output_file(path, draw, error, opts.output_file.empty() ? output_name::derived : output_name::given)) {
             std::fprintf(stderr, "qrbview: cannot write %s: %s\n", printable_name(path).c_str(), error.c_str());
             status = 1;
         }

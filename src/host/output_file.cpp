@@ -148,7 +148,15 @@ bool write_output_file(const std::string& path, std::string_view bytes, std::str
         path, [bytes](const output_sink& sink, std::string& why) { return sink(bytes, why); }, error);
 }
 
-bool write_output_file(const std::string& path, const output_maker& make, std::string& error) {
+bool write_output_file(const std::string& path, const output_maker& make, std::string& error, output_name whose) {
+    if (whose == output_name::derived) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            error = S_ISLNK(st.st_mode) ? "it is a symbolic link, which is not written through; -o names it to write there"
+                                        : "it is there and is not a regular file; -o names it to write there";
+            return false;
+        }
+    }
     place to;
     std::string why;
     int failure = locate(path, to);

@@ -29,11 +29,19 @@ using output_sink = std::function<bool(std::string_view bytes, std::string& erro
 // with the reason in error, to give the file up.
 using output_maker = std::function<bool(const output_sink& sink, std::string& error)>;
 
+// Whose name the path is. One the user gave (-o FILE) is followed and
+// written as above. One the program made up from an input's name (beside
+// the art, or in --output DIR) lies in a folder that anyone may have
+// filled: it is written only as a new or a regular file, and a link, a
+// FIFO or a device found under it is refused, never followed or opened.
+enum class output_name { given, derived };
+
 // The same, with the bytes written as they are made, so that a file of
 // any size takes none of the program's memory. A file given up is as
 // when a write fails: the one that was there before stays as it was (a
 // FIFO or a device keeps what it was sent).
-bool write_output_file(const std::string& path, const output_maker& make, std::string& error);
+bool write_output_file(const std::string& path, const output_maker& make, std::string& error,
+                       output_name whose = output_name::given);
 
 // The folder a path puts its file in ("." when it names none), and the
 // file's name in it.

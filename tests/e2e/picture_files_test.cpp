@@ -5,6 +5,7 @@
 // and compared pixel for pixel with one written plainly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -89,6 +90,56 @@ TEST(PictureFiles, APlantedLinkIsNeverFollowed) {
     expect_same_picture(dir.read("x.ans.png"), plain_picture(one_row));
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"x.ans", "victim", "x.ans.png.part", "x.ans.png"}));
 }
+
+// The name a picture gets beside its art (or in --output DIR) is the
+// program's own, in a folder anyone may have filled: a link, a FIFO or a
+// link to a device found there is refused with one line, never followed
+// or opened, and what it names stays as it was.
+struct planted {
+    const char* what;
+    void (*plant)(const fixture_dir& dir, const std::string& at);
+    bool output_dir;
+};
+
+void plant_link(const fixture_dir& dir, const std::string& at) {
+    ASSERT_EQ(symlink("victim", (dir.path() + "/" + at).c_str()), 0);
+}
+void plant_fifo(const fixture_dir& dir, const std::string& at) {
+    ASSERT_EQ(mkfifo((dir.path() + "/" + at).c_str(), 0600), 0);
+}
+void plant_device_link(const fixture_dir& dir, const std::string& at) {
+    ASSERT_EQ(symlink("/dev/null", (dir.path() + "/" + at).c_str()), 0);
+}
+
+class PlantedAtTheDerivedName : public ::testing::TestWithParam<planted> {};
+
+TEST_P(PlantedAtTheDerivedName, IsRefusedAndLeftAlone) {
+    const planted& p = GetParam();
+    fixture_dir dir;
+    dir.write("x.ans", one_row);
+    dir.write("victim", "keep me");
+    dir.make_subdir("out");
+    std::string at = p.output_dir ? "out/x.ans.png" : "x.ans.png";
+    p.plant(dir, at);
+    std::vector<std::string> args = {"--png", "x.ans"};
+    if (p.output_dir) args.insert(args.begin() + 1, "--output=out");
+    detached_result r = run(dir, args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("x.ans.png"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(dir.read("victim"), "keep me");
+    struct stat st {};
+    ASSERT_EQ(lstat((dir.path() + "/" + at).c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << "the planted entry was replaced";
+    EXPECT_EQ(names_in(dir.path() + (p.output_dir ? "/out" : "")).size(), p.output_dir ? 1u : 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureFiles, PlantedAtTheDerivedName,
+    ::testing::Values(planted{"LinkBesideTheArt", plant_link, false}, planted{"LinkInTheOutputFolder", plant_link, true},
+                      planted{"FifoBesideTheArt", plant_fifo, false}, planted{"FifoInTheOutputFolder", plant_fifo, true},
+                      planted{"DeviceLinkBesideTheArt", plant_device_link, false}),
+    [](const ::testing::TestParamInfo<planted>& info) { return std::string(info.param.what); });
 
 // Links the user made are followed to what they name, which is replaced
 // and keeps its mode; the links stay links, and no folder on the way keeps
