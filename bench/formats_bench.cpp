@@ -26,16 +26,22 @@
 namespace qrb::bench {
 namespace {
 
-constexpr size_t reader_bytes = size_t{4} << 20;
+constexpr size_t reader_bytes = size_t{3} << 20;  // every picture within the canvas's row bound
 constexpr size_t program_bytes = size_t{1} << 20;
 constexpr int reader_rounds = 9;
 constexpr int program_rounds = 3;
 
 // The seconds one reader takes over the bytes, as the program reads a file.
-double read_once(const art_format& format, const std::vector<uint8_t>& bytes, long& rows) {
+// The bounds the program gives a canvas.
+reader_setup program_setup() {
     reader_setup setup;
     setup.max_cells = app::max_canvas_cells;
     setup.min_bound_width = app::min_bound_width;
+    return setup;
+}
+
+double read_once(const art_format& format, const std::vector<uint8_t>& bytes, long& rows, bool& bounded) {
+    reader_setup setup = program_setup();
     canvas art(80, setup.row_bound(80));
     return timed([&] {
         auto reader = format.make(art, setup);
@@ -44,6 +50,7 @@ double read_once(const art_format& format, const std::vector<uint8_t>& bytes, lo
             reader->feed(std::span(bytes).subspan(at, std::min(piece, bytes.size() - at)));
         reader->finish();
         rows = art.rows();
+        bounded = art.truncated();
         benchmark::DoNotOptimize(art.row(0));
     });
 }
@@ -53,16 +60,21 @@ void reader_alone(benchmark::State& state, const char* name) {
     std::vector<uint8_t> bytes = generated_format(name, reader_bytes).bytes(reader_bytes);
     std::vector<uint8_t> ansi = generated_format("ansi", bytes.size()).bytes(bytes.size());
     long rows = 0, ansi_rows = 0;
+    bool bounded = false, ansi_bounded = false;
     paired_times t;
     for (auto _ : state)
         t = side_by_side(
-            reader_rounds, [&] { return read_once(*format, bytes, rows); },
-            [&] { return read_once(ansi_format(), ansi, ansi_rows); });
+            reader_rounds, [&] { return read_once(*format, bytes, rows, bounded); },
+            [&] { return read_once(ansi_format(), ansi, ansi_rows, ansi_bounded); });
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
     state.counters["reader_MBps"] = static_cast<double>(bytes.size()) / 1e6 / t.first_seconds;
     state.counters["ansi_MBps"] = static_cast<double>(ansi.size()) / 1e6 / t.second_seconds;
     state.counters["time_ratio"] = t.ratio;  // this reader over the ANSI reader
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ansi_rows"] = static_cast<double>(ansi_rows);
+    // 1 when the picture went past the canvas's row bound, so that the
+    // speed is not over all of the bytes.
+    state.counters["cut"] = bounded || ansi_bounded;
     state.counters["rounds"] = t.rounds;
 }
 
@@ -133,9 +145,10 @@ void print_peak_rss(benchmark::State& state, const char* name, size_t size) {
         state.SkipWithError(run.error.c_str());
         return;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    long canvas_cells = static_cast<long>(program_setup().row_bound(file.width)) * file.width;
     state.counters["peak_rss_KiB"] = static_cast<double>(run.peak_kib);
-    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["canvas_KiB"] = static_cast<double>(canvas_cells) * sizeof(cell) / 1024;  // at its row bound
+    state.counters["file_kB"] = static_cast<double>(file.size(size)) / 1e3;
 }
 
 #define QRB_FORMAT_BENCH(format)                                                                              \

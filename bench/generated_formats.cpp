@@ -12,7 +12,6 @@ namespace {
 
 using namespace fixture;
 
-constexpr int block_rows = 50;
 constexpr uint32_t seed = 1993;
 
 void put_cell(std::string& out, dice& d, bool plain_codes = false) {
@@ -62,7 +61,7 @@ std::string idf_cells(dice& d, int cells) {
 }
 
 // Glyphs, a third of them with a colour command, 80 to a row.
-std::string tundra_block(dice& d, int width) {
+std::string tundra_block(dice& d, int width, int block_rows) {
     std::string out;
     for (int row = 0; row < block_rows; ++row) {
         for (int col = 0; col < width; ++col) {
@@ -79,7 +78,7 @@ std::string tundra_block(dice& d, int width) {
     return out;
 }
 
-std::string pcboard_block(dice& d, int width) {
+std::string pcboard_block(dice& d, int width, int block_rows) {
     const char* hex = "0123456789ABCDEF";
     std::string out;
     for (int row = 0; row < block_rows; ++row) {
@@ -93,7 +92,7 @@ std::string pcboard_block(dice& d, int width) {
 }
 
 // ^V^A colour changes and ^Y repeats among glyphs.
-std::string avatar_block(dice& d, int width) {
+std::string avatar_block(dice& d, int width, int block_rows) {
     std::string out;
     for (int row = 0; row < block_rows; ++row) {
         for (int col = 0; col < width - 1;) {
@@ -123,7 +122,7 @@ size_t blocks_in(size_t size, const format_file& f) {
 
 // The rows of the header: the file's, up to the 16 bits it has.
 int header_rows(size_t size, const format_file& f) {
-    return static_cast<int>(std::min<size_t>(65535, blocks_in(size, f) * block_rows));
+    return static_cast<int>(std::min<size_t>(65535, blocks_in(size, f) * f.block_rows));
 }
 
 }  // namespace
@@ -139,10 +138,14 @@ bool format_file::write(const std::string& path, size_t size) const {
     return ok && put(tail) && std::fflush(file.get()) == 0;
 }
 
+size_t format_file::size(size_t size) const {
+    return head.size() + blocks_in(size, *this) * block.size() + tail.size();
+}
+
 std::vector<uint8_t> format_file::bytes(size_t size) const {
     std::vector<uint8_t> out(head.begin(), head.end());
     size_t blocks = blocks_in(size, *this);
-    out.reserve(head.size() + blocks * block.size() + tail.size());
+    out.reserve(this->size(size));
     for (size_t i = 0; i < blocks; ++i) out.insert(out.end(), block.begin(), block.end());
     out.insert(out.end(), tail.begin(), tail.end());
     return out;
@@ -151,7 +154,10 @@ std::vector<uint8_t> format_file::bytes(size_t size) const {
 format_file generated_format(const std::string& format, size_t size) {
     dice d(seed);
     const std::string font = numbered_font(16, 256);
-    format_file f{format, "", "", "", "", 80};
+    format_file f;
+    f.format = format;
+    f.block_rows = size < (size_t{1} << 20) ? 1 : 50;  // a small file, a few rows
+    const int block_rows = f.block_rows;
     if (format == "bin") {
         f.name = "GENERATED.BIN";
         f.width = 160;  // no record: the width of Binary Text without one
@@ -174,17 +180,17 @@ format_file generated_format(const std::string& format, size_t size) {
     } else if (format == "tundra") {
         f.name = "GENERATED.TND";
         f.head = tnd_header();
-        f.block = tundra_block(d, f.width);
+        f.block = tundra_block(d, f.width, block_rows);
     } else if (format == "pcboard") {
         f.name = "GENERATED.PCB";
         f.head = "@X07@CLS@";
-        f.block = pcboard_block(d, f.width);
+        f.block = pcboard_block(d, f.width, block_rows);
     } else if (format == "avatar") {
         f.name = "GENERATED.AVT";
-        f.block = avatar_block(d, f.width);
+        f.block = avatar_block(d, f.width, block_rows);
     } else {
         f.name = "GENERATED.ANS";
-        f.block = to_string(art_like_stream(seed, 9000));
+        f.block = to_string(art_like_stream(seed, static_cast<size_t>(block_rows) * 180));
     }
     return f;
 }

@@ -1,7 +1,7 @@
 // Large files of each of the scene's formats, made from a seeded generator
 // so that every run reads the same bytes: a head (the format's header), one
-// block of 80 by 50 cells (160 for Binary Text) over and over, and a tail
-// (iCE Draw's font and palette). The header's height, where it has one,
+// block of 80 by 50 cells (160 for Binary Text; a row in a small file)
+// over and over, and a tail (iCE Draw's font and palette). The header's height, where it has one,
 // is that of the whole file, up to the most it can say.
 #pragma once
 
@@ -17,9 +17,13 @@ struct format_file {
     std::string name;    // a file name with the format's extension
     std::string head, block, tail;
     int width = 80;      // columns of the picture
+    int block_rows = 50;  // rows of a block: 50, or 1 in a file under 1 MiB
 
-    // The bytes of the file about `size` long: the blocks that fit.
+    // The bytes of the file about `size` long: the blocks that fit, at
+    // least one (a file with a font is never as small as 1 KB).
     std::vector<uint8_t> bytes(size_t size) const;
+    // How long those bytes are.
+    size_t size(size_t size) const;
     // The same written to a file, a block at a time; false when it failed.
     bool write(const std::string& path, size_t size) const;
 };
