@@ -6,17 +6,6 @@
 namespace qrb::bench {
 namespace {
 
-// Raw engine output reduced by modulo: unlike the standard distributions it
-// gives the same bytes with every standard library.
-class dice {
-public:
-    explicit dice(uint32_t seed) : engine_(seed) {}
-    int roll(int sides) { return static_cast<int>(engine_() % static_cast<uint32_t>(sides)); }
-
-private:
-    std::mt19937 engine_;
-};
-
 void append(std::vector<uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
 }

@@ -5,9 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace qrb::bench {
+
+// Raw engine output reduced by modulo: unlike the standard distributions it
+// gives the same bytes with every standard library.
+class dice {
+public:
+    explicit dice(uint32_t seed) : engine_(seed) {}
+    int roll(int sides) { return static_cast<int>(engine_() % static_cast<uint32_t>(sides)); }
+    uint8_t byte() { return static_cast<uint8_t>(engine_() & 0xff); }
+
+private:
+    std::mt19937 engine_;
+};
 
 // Records of ESC[row;colH, ESC[1;3x;4ym, a few printable characters and
 // CR LF, until the stream holds at least `size` bytes.

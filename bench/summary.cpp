@@ -296,6 +296,44 @@ void print_memory(const results& r) {
                 shown(r.counter("peak_rss/1GB", "ru_maxrss_KiB"), "%.0f KiB").c_str());
 }
 
+void print_formats(const results& r) {
+    struct format_row {
+        const char* name;
+        const char* title;
+    };
+    const format_row rows[] = {{"bin", "Binary Text"}, {"xbin", "XBin"},       {"adf", "ArtWorx"},
+                               {"idf", "iCE Draw"},    {"tundra", "TundraDraw"}, {"pcboard", "PCBoard"},
+                               {"avatar", "Avatar*"},  {"ansi", "ANSI"}};
+    std::printf("\nThe readers of the scene's formats on generated files: the reader alone on %s of its format,\n"
+                "side by side with the ANSI reader on as much ANSI; the program, --png -o PICTURE FILE against\n"
+                "ansilove -q -S -t TYPE -o PICTURE FILE on %s; peak RSS of --print --color=never FILE\n",
+                shown(r.counter("reader_alone/bin", "file_MB"), "%.1f MB").c_str(),
+                shown(r.counter("program_png/bin", "file_MB"), "%.1f MB").c_str());
+    std::printf("  %-12s %11s %9s %10s %10s %9s %10s %10s %10s   %s\n", "", "reader", "/ ANSI", "--png", "ansilove",
+                "/ peer", "1 KB RSS", "1 GB RSS", "canvas", "1 GB <= (1 KB + canvas) x 1.1");
+    for (const format_row& f : rows) {
+        std::string n = f.name;
+        value small = r.counter("print_peak_rss/" + n + "_1KB", "peak_rss_KiB");
+        value big = r.counter("print_peak_rss/" + n + "_1GB", "peak_rss_KiB");
+        value canvas = r.counter("print_peak_rss/" + n + "_1GB", "canvas_KiB");
+        value margin = small && canvas && big ? value((*small + *canvas) * 1.1 - *big) : std::nullopt;
+        std::printf("  %-12s %11s %9s %10s %10s %9s %10s %10s %10s   %s\n", f.title,
+                    shown(r.counter("reader_alone/" + n, "reader_MBps"), "%.1f MB/s").c_str(),
+                    shown(r.counter("reader_alone/" + n, "time_ratio"), "%.2fx").c_str(),
+                    shown(scaled(r.counter("program_png/" + n, "qrbview_s"), 1e3), "%.0f ms").c_str(),
+                    shown(scaled(r.counter("program_png/" + n, "peer_s"), 1e3), "%.0f ms").c_str(),
+                    shown(r.counter("program_png/" + n, "time_ratio"), "%.2fx").c_str(), shown(small, "%.0f KiB").c_str(),
+                    shown(big, "%.0f KiB").c_str(), shown(canvas, "%.0f KiB").c_str(),
+                    verdict(margin, [](double v) { return v >= 0; }));
+    }
+    std::printf("  / ANSI: the reader's time over the ANSI reader's; / peer: qrbview's over ansilove's; medians of\n"
+                "  %s and %s rounds. The 1 KB file is a few rows (with its font, where it has one); the canvas, at\n"
+                "  its row bound, is where the program stops reading.\n"
+                "  * ansilove has no Avatar reader: it draws the ANSI file of the same size instead.\n",
+                shown(r.counter("reader_alone/bin", "rounds"), "%.0f").c_str(),
+                shown(r.counter("program_png/bin", "rounds"), "%.0f").c_str());
+}
+
 }  // namespace
 
 void print_summary(const results& measured) {
@@ -311,6 +349,7 @@ void print_summary(const results& measured) {
     print_pager_files(measured);
     print_programs(measured);
     print_png_memory(measured);
+    print_formats(measured);
     std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 // row, and the cursor goes to the next row as soon as the last column is
 // written; ^V^H gives the column first.
 #include <algorithm>
+#include <array>
 
 #include "formats/formats.h"
 
@@ -62,7 +63,9 @@ private:
     void perform() {
         uint8_t lead = lead_;
         lead_ = 0;
-        std::vector<uint8_t> a = std::move(args_);
+        // A copy, so that args_ keeps its buffer for the next command.
+        std::array<uint8_t, 3> a{};
+        std::copy(args_.begin(), args_.end(), a.begin());
         args_.clear();
         if (lead == repeat) {
             for (int i = 0; i < a[1] && !ended(); ++i) glyph(a[0]);
