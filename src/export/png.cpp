@@ -74,6 +74,11 @@ png_options png_options_for(const png_options& given, const sauce* record) {
     }
     if (how.font.empty()) how.font = "80x25";
     if (how.bits == 0) how.bits = record != nullptr && record->letter_spacing() == 9 ? 9 : 8;
+    // The stretch is read from character data only: the renderer draws
+    // binary text square whatever its flags say.
+    if (record != nullptr && record->data_type == static_cast<uint8_t>(sauce_datatype::character) &&
+        record->aspect() == 1)
+        how.stretch = true;
     return how;
 }
 
@@ -118,7 +123,8 @@ bool png_drawable(const canvas& art, const png_options& how, std::string& error)
     if (face == nullptr) return false;
     raster_style style = style_for(art, *face, false, how);
     uint64_t width = uint64_t(art.width()) * uint64_t(style.bits * style.scale);
-    uint64_t height = uint64_t(std::max(art.rows(), 1)) * uint64_t(face->height * style.scale);
+    int rows = std::max(art.rows(), 1) * face->height;
+    uint64_t height = uint64_t(how.stretch ? stretched_height(rows) : rows) * uint64_t(style.scale);
     if (width * height <= how.max_pixels) return true;
     error = "the picture would be " + std::to_string(width) + " by " + std::to_string(height) +
             " pixels, more than the " + std::to_string(how.max_pixels) +
@@ -130,7 +136,13 @@ bool render_png(const canvas& art, bool ice, const png_options& how, const png_s
     if (!png_drawable(art, how, error)) return false;
     font own;
     const font* face = face_for(art, how, own, error);
-    return write_png(raster(art, style_for(art, *face, ice, how)), out, error);
+    raster_style style = style_for(art, *face, ice, how);
+    if (!how.stretch) return write_png(raster(art, style), out, error);
+    // The stretch blends the unscaled rows, then scales the result.
+    style.scale = 1;
+    raster square(art, style);
+    stretched_raster tall(square, how.scale);
+    return write_png(tall, out, error);
 }
 
 // A band that shows the cells of the one above it is written as a repeat
@@ -159,6 +171,30 @@ bool write_png(const raster& pixels, const png_sink& out, std::string& error) {
                 pixels.palette_row(y, row.data());
             png.add_row(row.data(), y == b * band);
         }
+    }
+    if (png.ok()) png.finish();
+    if (!png.ok()) error = png.error();
+    return png.ok();
+}
+
+// A row equal to the one above it (a scaled pixel's, or a blend of the
+// same colours) is written as a repeat of it.
+bool write_png(stretched_raster& pixels, const png_sink& out, std::string& error) {
+    png_encoder png(out, static_cast<uint32_t>(pixels.width()), static_cast<uint32_t>(pixels.height()), {});
+    const size_t bytes = static_cast<size_t>(pixels.width()) * 3;
+    std::vector<uint8_t> row(bytes), above(bytes);
+    for (int y = 0; y < pixels.height() && png.ok(); ++y) {
+        if (y > 0 && pixels.repeats_row_above(y)) {
+            png.repeat_row();
+            continue;
+        }
+        pixels.rgb_row(y, row.data());
+        if (y > 0 && row == above) {
+            png.repeat_row();
+            continue;
+        }
+        png.add_row(row.data());
+        row.swap(above);
     }
     if (png.ok()) png.finish();
     if (!png.ok()) error = png.error();

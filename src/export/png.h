@@ -12,6 +12,7 @@
 #include "canvas/canvas.h"
 #include "export/png_encoder.h"
 #include "raster/raster.h"
+#include "raster/stretch.h"
 #include "sauce/sauce.h"
 
 namespace qrb {
@@ -28,13 +29,18 @@ struct png_options {
     // The code page of the cells, whose PC font draws them in place of
     // 80x25's (0 or 437: none).
     int codepage = 0;
+    // Stretched for a 4:3 text-mode display, as the record's aspect-ratio
+    // flag asks: 1.35 times as high, rows blended (see raster/stretch.h),
+    // in RGB.
+    bool stretch = false;
 };
 
 // The fonts --font takes, one per line, for the help text.
 std::string_view png_font_names();
 bool png_font_known(std::string_view name);
 
-// The font and cell width a record's font name and letter spacing ask for.
+// The font, cell width and stretch a record's font name, letter spacing
+// and aspect ratio ask for.
 png_options png_options_for(const png_options& given, const sauce* record);
 
 // Whether the canvas can be drawn this way: false, with the reason, when
@@ -54,5 +60,7 @@ bool render_png(const canvas& art, bool ice, const png_options& how, std::string
 // The raster's pixels as a PNG, a palette picture unless its cells have
 // 24-bit colours.
 bool write_png(const raster& pixels, const png_sink& out, std::string& error);
+// The stretched raster's pixels as an RGB PNG.
+bool write_png(stretched_raster& pixels, const png_sink& out, std::string& error);
 
 }  // namespace qrb

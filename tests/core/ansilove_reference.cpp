@@ -82,7 +82,7 @@ bool ansilove_loaded(std::string& why) { return ansilove(why) != nullptr; }
 // libansilove reads the buffer it is given and frees only what it made
 // itself, once the buffer is put back to MAP_FAILED.
 bool ansilove_png(const canvas& art, bool ice, std::string_view table, int bits, int scale, std::string& png,
-                  std::string& error) {
+                  std::string& error, bool stretch) {
     const ansilove_api* lib = ansilove(error);
     if (lib == nullptr) return false;
     int id = ansilove_font_id(table);
@@ -101,6 +101,7 @@ bool ansilove_png(const canvas& art, bool ice, std::string_view table, int bits,
     options.font = static_cast<uint8_t>(id);
     options.bits = static_cast<uint8_t>(bits == 9 ? 9 : 8);
     options.scale_factor = static_cast<uint8_t>(scale > 1 ? scale : 0);
+    options.dos = stretch;
     ctx.buffer = reinterpret_cast<uint8_t*>(image.data());
     ctx.length = image.size();
     int result = direct ? lib->ansi(&ctx, &options) : lib->binary(&ctx, &options);
@@ -121,7 +122,7 @@ bool ansilove_loaded(std::string& why) {
     return false;
 }
 
-bool ansilove_png(const canvas&, bool, std::string_view, int, int, std::string&, std::string& error) {
+bool ansilove_png(const canvas&, bool, std::string_view, int, int, std::string&, std::string& error, bool) {
     ansilove_loaded(error);
     return false;
 }

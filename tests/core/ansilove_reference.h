@@ -17,8 +17,9 @@ bool ansilove_loaded(std::string& why);
 // libansilove's number for a font table of library_fonts(), or 0.
 int ansilove_font_id(std::string_view table);
 
-// The PNG libansilove makes of the canvas, or false with its reason.
+// The PNG libansilove makes of the canvas, or false with its reason;
+// stretched for a 4:3 display where `stretch` (its DOS aspect ratio).
 bool ansilove_png(const canvas& art, bool ice, std::string_view table, int bits, int scale, std::string& png,
-                  std::string& error);
+                  std::string& error, bool stretch = false);
 
 }  // namespace qrb::testing

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "core/png_reader.h"
 #include "core/sauce_record.h"
 #include "e2e/detached_run.h"
 #include "e2e/fixture_dir.h"
@@ -56,6 +57,32 @@ TEST(Png, RecordGivesWidthAndCells) {
     dir.write("s.ans", std::string(50, 'x') + fixture::sauce_bytes(f));
     EXPECT_EQ(run(dir, {"--png", "s.ans"}).status, 0);
     EXPECT_TRUE(is_png(dir.read("s.ans.png"), 40 * 9, 2 * 8));
+}
+
+// A record asking for the legacy aspect ratio gets a picture stretched for
+// a 4:3 display, 1.35 times as high, in RGB for the blended rows, at any
+// scale; one asking for square pixels does not.
+TEST(Png, RecordsAspectRatioStretches) {
+    fixture_dir dir;
+    fixture::sauce_fields f;
+    f.tinfo[1] = 2;
+    f.flags = 0x08;
+    std::string art = "\x1b[1;31m" + std::string(80, '\xdb') + "\x1b[0;44m ";
+    dir.write("tall.ans", art + fixture::sauce_bytes(f));
+    f.flags = 0x10;
+    dir.write("square.ans", art + fixture::sauce_bytes(f));
+    detached_result r = run(dir, {"--png", "tall.ans", "square.ans"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string tall = dir.read("tall.ans.png");
+    EXPECT_TRUE(is_png(tall, 640, 43));
+    EXPECT_TRUE(is_png(dir.read("square.ans.png"), 640, 32));
+    qrb::png_reader::picture pic = qrb::png_reader::decode(tall);
+    ASSERT_EQ(pic.error, "");
+    EXPECT_EQ(pic.at(3, 20), (qrb::rgb{255, 85, 85}));
+    EXPECT_EQ(pic.at(3, 21), (qrb::rgb{128, 43, 128}));  // half red, half blue
+    EXPECT_EQ(pic.at(3, 22), (qrb::rgb{0, 0, 170}));
+    EXPECT_EQ(run(dir, {"--png", "--scale=2", "-o", "twice.png", "tall.ans"}).status, 0);
+    EXPECT_TRUE(is_png(dir.read("twice.png"), 1280, 86));
 }
 
 TEST(Png, WhatCannotBeReadOrWritten) {
