@@ -214,18 +214,6 @@ bool takes_no_cell(char32_t c) {
            (c >= 0xFE20 && c < 0xFE30) || c == 0xFEFF || (c >= 0xE0000 && c < 0xE1000);
 }
 
-// The xterm 256-colour palette past the first 16: a 6x6x6 cube, then 24
-// greys.
-rgb colour_256(int n) {
-    if (n >= 232) {
-        auto v = static_cast<uint8_t>(8 + 10 * (n - 232));
-        return {v, v, v};
-    }
-    n -= 16;
-    auto level = [](int v) { return static_cast<uint8_t>(v == 0 ? 0 : 55 + 40 * v); };
-    return {level(n / 36), level((n / 6) % 6), level(n % 6)};
-}
-
 uint8_t clamp_byte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 }  // namespace

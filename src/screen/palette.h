@@ -30,4 +30,16 @@ constexpr int pc_to_ansi(int index) {
     return (index & 2) | ((index & 1) << 2) | ((index & 4) >> 2);
 }
 
+// The xterm 256-colour palette past the first 16 (n from 16 to 255): a
+// 6x6x6 cube, then 24 greys.
+constexpr rgb colour_256(int n) {
+    if (n >= 232) {
+        auto v = static_cast<uint8_t>(8 + 10 * (n - 232));
+        return {v, v, v};
+    }
+    n -= 16;
+    auto level = [](int v) { return static_cast<uint8_t>(v == 0 ? 0 : 55 + 40 * v); };
+    return {level(n / 36), level((n / 6) % 6), level(n % 6)};
+}
+
 }  // namespace qrb

@@ -24,15 +24,7 @@ rgb ansi_rgb(int n) { return palette_rgb(pc_to_ansi(n & 7) | (n & 8)); }
 // 6x6x6 cube on 0, 95, 135, 175, 215, 255, then 24 greys from 8 by 10.
 // libvterm keeps the number a file gives; its own table for them is its
 // choice of palette, like the first sixteen's, and is not used.
-rgb xterm_rgb(int n) {
-    if (n >= 232) {
-        auto v = static_cast<uint8_t>(8 + 10 * (n - 232));
-        return {v, v, v};
-    }
-    n -= 16;
-    auto level = [](int v) { return static_cast<uint8_t>(v == 0 ? 0 : 55 + 40 * v); };
-    return {level(n / 36), level((n / 6) % 6), level(n % 6)};
-}
+rgb xterm_rgb(int n) { return colour_256(n); }
 
 // Default colours are the PC's light grey on black, and bold text in the
 // default colour is bright, as with bold colours that brighten.
