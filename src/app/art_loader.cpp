@@ -33,7 +33,7 @@ dialect dialect_for(dialect_choice choice, bool has_record, std::span<const uint
 
 const char* dialect_name(dialect d) { return d == dialect::terminal ? "terminal" : "dos"; }
 
-art_loader::art_loader(std::unique_ptr<named_file> file, const load_options& how)
+art_loader::art_loader(std::unique_ptr<art_source> file, const load_options& how)
     : file_(std::move(file)), how_(how) {
     start();
 }
@@ -61,7 +61,7 @@ void art_loader::start() {
     doc_.problem.clear();
     doc_.terminal = false;
     doc_.loading = true;
-    doc_.record_later = file_->is_stdin() && !record;
+    doc_.record_later = file_->record_at_end() && !record;
     skipped_ = 0;
     const art_format* format = how_.format;
     if (format == nullptr && record && record->data_type != 0)
@@ -116,11 +116,11 @@ void art_loader::update_doc() {
 }
 
 // The next piece of the file; standard input's is kept as well.
-named_file::status art_loader::read(std::span<const uint8_t>& bytes) {
-    named_file::status status = file_->read(bytes);
+art_source::status art_loader::read(std::span<const uint8_t>& bytes) {
+    art_source::status status = file_->read(bytes);
     // Past the Ctrl-Z nothing is art: only its record is still wanted.
     bool art_ended = reader_ && reader_->ended();
-    if (status == named_file::status::data && file_->is_stdin() && kept_whole_ && !art_ended) {
+    if (status == art_source::status::data && file_->record_at_end() && kept_whole_ && !art_ended) {
         if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         else kept_whole_ = false;
     }
@@ -135,12 +135,12 @@ art_loader::progress art_loader::look_ahead() {
     const art_format* format = nullptr;
     while (first_part_.size() < dialect_lookahead) {
         std::span<const uint8_t> bytes;
-        named_file::status status = read(bytes);
-        if (status == named_file::status::end) {
+        art_source::status status = read(bytes);
+        if (status == art_source::status::end) {
             at_end = true;
             break;
         }
-        if (status == named_file::status::again) {
+        if (status == art_source::status::again) {
             if (first_part_.empty() || format == nullptr) return progress::waiting;
             break;
         }
@@ -164,9 +164,9 @@ art_loader::progress art_loader::step(uint64_t limit) {
     if (pending_.empty()) {
         std::span<const uint8_t> bytes;
         switch (read(bytes)) {
-        case named_file::status::again: return progress::waiting;
-        case named_file::status::end: finish(); return progress::done;
-        case named_file::status::data: break;
+        case art_source::status::again: return progress::waiting;
+        case art_source::status::end: finish(); return progress::done;
+        case art_source::status::data: break;
         }
         pending_ = bytes;
     }
@@ -185,7 +185,7 @@ art_loader::progress art_loader::step(uint64_t limit) {
     update_doc();
     // The picture has ended, but the file is read on while its record is
     // still to come; past the bound there is nothing more to keep.
-    bool record_to_come = file_->is_stdin() && !file_->record();
+    bool record_to_come = file_->record_at_end() && !file_->record();
     if ((reader_->ended() && !record_to_come) || art_->truncated()) finish();
     return done_ ? progress::done : progress::more;
 }
@@ -201,7 +201,7 @@ void art_loader::finish() {
     update_doc();
     const auto& record = file_->record();
     doc_.record = record ? &*record : nullptr;
-    if (!file_->is_stdin() || !record || !kept_whole_ || setup_.record != nullptr) return;
+    if (!file_->record_at_end() || !record || !kept_whole_ || setup_.record != nullptr) return;
     size_t art_size = static_cast<size_t>(std::min<uint64_t>(record->art_size, kept_.size()));
     std::span<const uint8_t> first = bytes_of(kept_).first(std::min(art_size, dialect_lookahead));
     const art_format* format = how_.format != nullptr ? how_.format : detect_format(&*record, first, file_->name(), true);

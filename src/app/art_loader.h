@@ -18,6 +18,7 @@
 #include "app/options.h"
 #include "canvas/canvas.h"
 #include "formats/formats.h"
+#include "host/art_source.h"
 #include "host/namedfile.h"
 #include "pager/pager.h"
 
@@ -44,8 +45,8 @@ struct load_options {
 
 class art_loader {
 public:
-    art_loader(std::unique_ptr<named_file> file, const load_options& how);
-    art_loader(std::unique_ptr<named_file> file, std::optional<bool> ice, int row_limit = 0,
+    art_loader(std::unique_ptr<art_source> file, const load_options& how);
+    art_loader(std::unique_ptr<art_source> file, std::optional<bool> ice, int row_limit = 0,
                dialect_choice dialect = dialect_choice::automatic)
         : art_loader(std::move(file), load_options{ice, row_limit, nullptr, 0, dialect}) {}
 
@@ -67,7 +68,7 @@ public:
     dialect drawn_as() const { return dialect_; }
     // The format it is read as; null while the first part is awaited.
     const art_format* format() const { return format_; }
-    const named_file& file() const { return *file_; }
+    const art_source& file() const { return *file_; }
     // The pager's view of it, kept up to date by step().
     const document& doc() const { return doc_; }
 
@@ -76,12 +77,12 @@ private:
     void begin(const art_format* format, std::span<const uint8_t> first_part);
     int width_for(dialect how, std::span<const uint8_t> first_part) const;
     bool reads_ahead(const art_format* format) const;
-    named_file::status read(std::span<const uint8_t>& bytes);
+    art_source::status read(std::span<const uint8_t>& bytes);
     progress look_ahead();
     void finish();
     void update_doc();
 
-    std::unique_ptr<named_file> file_;
+    std::unique_ptr<art_source> file_;
     load_options how_;
     reader_setup setup_;
     const art_format* format_ = nullptr;

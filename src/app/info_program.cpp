@@ -50,12 +50,12 @@ std::string json_key(std::string key) {
 
 // The record is at the end of a file; standard input is read to its end
 // to find it. The art's first part is kept, for its dialect.
-std::optional<sauce> record_of(named_file& file, std::string& first_part) {
+std::optional<sauce> record_of(art_source& file, std::string& first_part) {
     std::span<const uint8_t> bytes;
-    while (first_part.size() < dialect_lookahead || (file.is_stdin() && !file.record())) {
-        named_file::status s = file.read(bytes);
-        if (s == named_file::status::end) break;
-        if (s == named_file::status::again) {
+    while (first_part.size() < dialect_lookahead || (file.record_at_end() && !file.record())) {
+        art_source::status s = file.read(bytes);
+        if (s == art_source::status::end) break;
+        if (s == art_source::status::again) {
             struct pollfd in = {file.fd(), POLLIN, 0};
             poll(&in, 1, -1);
         }

@@ -10,11 +10,12 @@
 #include <span>
 #include <string>
 
+#include "host/art_source.h"
 #include "sauce/sauce.h"
 
 namespace qrb {
 
-class named_file {
+class named_file : public art_source {
 public:
     // Opens the file, or standard input for "-". Null, with the message
     // for standard error in `error`, when it cannot be opened or is not a
@@ -24,25 +25,21 @@ public:
     // Whether open() would succeed, the file closed again at once; the
     // same message when not. Standard input passes.
     static bool check(const std::string& name, std::string& error);
-    ~named_file();
+    ~named_file() override;
     named_file(const named_file&) = delete;
     named_file& operator=(const named_file&) = delete;
 
-    const std::string& name() const { return name_; }
-    int fd() const { return fd_; }
+    const std::string& name() const override { return name_; }
+    int fd() const override { return fd_; }
     // Standard input, which cannot be read a second time.
     bool is_stdin() const { return stdin_; }
+    bool record_at_end() const override { return stdin_; }
 
     // The record, as far as it is known: for a file read from its end, at
     // once; for standard input, once it has all been read.
-    const std::optional<sauce>& record() const { return record_; }
+    const std::optional<sauce>& record() const override { return record_; }
 
-    enum class status { data, again, end };
-    // The next bytes of the art (data), none for now (again: the source
-    // has nothing yet; wait for fd() to be readable), or the end of the
-    // art (end: the end of the file, an error, or the start of the SAUCE
-    // record). The span lasts until the next call.
-    status read(std::span<const uint8_t>& bytes);
+    status read(std::span<const uint8_t>& bytes) override;
 
 private:
     named_file(std::string name, int fd, bool is_stdin) : name_(std::move(name)), fd_(fd), stdin_(is_stdin) {}

@@ -1,0 +1,46 @@
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <string_view>
+
+#include "catalog/catalog.h"
+
+namespace qrb {
+namespace {
+
+bool is_file_id(std::string_view name) {
+    constexpr std::string_view file_id = "file_id.diz";
+    return name.size() == file_id.size() &&
+           std::equal(name.begin(), name.end(), file_id.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+int rank(const catalog_entry& e) {
+    if (e.kind != entry_kind::folder && is_file_id(e.name)) return 0;
+    return e.kind == entry_kind::folder ? 1 : 2;
+}
+
+// Case-blind, then by bytes, so that the order is total.
+bool name_before(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
+                                  [&](char x, char y) { return lower(x) == lower(y); });
+    if (ia != a.end() && ib != b.end()) return lower(*ia) < lower(*ib);
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+}  // namespace
+
+std::vector<size_t> shown_order(const std::vector<catalog_entry>& entries) {
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        int ra = rank(entries[a]), rb = rank(entries[b]);
+        if (ra != rb) return ra < rb;
+        return name_before(entries[a].name, entries[b].name);
+    });
+    return order;
+}
+
+}  // namespace qrb
