@@ -181,11 +181,22 @@ void renderer::render(const textscreen& screen, std::string& out) {
     render(screen_frame_, out);
 }
 
+// Whether cells shown with the last list could show other characters now:
+// another list, or a character the list had is gone or different (a list
+// refilled in place, or a new one at a freed one's address). A list that
+// only grew leaves every shown cell as it was.
+bool renderer::others_changed(const std::vector<char32_t>* others) const {
+    if (others != shown_list_) return true;
+    if (others == nullptr) return false;
+    return others->size() < shown_others_.size() ||
+           !std::equal(shown_others_.begin(), shown_others_.end(), others->begin());
+}
+
 void renderer::render(const frame& f, std::string& out) {
     size_t frame_start = out.size();
     out += sync_begin;
     // Another list of other characters gives the same cells other glyphs.
-    if (valid_ && (f.rows != rows_ || f.cols != cols_ || f.ice != shown_ice_ || f.others != shown_others_))
+    if (valid_ && (f.rows != rows_ || f.cols != cols_ || f.ice != shown_ice_ || others_changed(f.others)))
         valid_ = false;
     if (!valid_) {
         out += reset_and_clear;
@@ -194,13 +205,18 @@ void renderer::render(const frame& f, std::string& out) {
         rows_ = f.rows;
         cols_ = f.cols;
         shown_ice_ = f.ice;
-        shown_others_ = f.others;
+        shown_list_ = f.others;
+        shown_others_.clear();
         shown_.assign(f.cells.size(), cell{});
         row_known_.assign(static_cast<size_t>(f.rows), false);
     } else if (scroll_by_ != 0) {
         emit_scroll(out);
     }
     scroll_by_ = 0;
+    // A list only grows while its picture is read: its new characters are
+    // kept as they come.
+    if (f.others != nullptr && f.others->size() > shown_others_.size())
+        shown_others_.insert(shown_others_.end(), f.others->begin() + static_cast<long>(shown_others_.size()), f.others->end());
     if (f.cursor_visible != cursor_visible_) {
         out += f.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
         cursor_visible_ = f.cursor_visible;

@@ -90,13 +90,17 @@ private:
     void emit_scroll(std::string& out);
     void move_to(int row, int col, std::string& out);
     bool rewrite_gap(const cell* cells, int row, int col, bool ice, std::string& out);
+    bool others_changed(const std::vector<char32_t>* others) const;
 
     sgr_pen pen_;
     std::vector<cell> shown_;
     std::vector<bool> row_known_;  // false for a row that came in by a scroll
     int rows_ = 0, cols_ = 0;
     bool shown_ice_ = false;
-    const std::vector<char32_t>* shown_others_ = nullptr;
+    // The characters the shown cells marked other_glyph number: a copy,
+    // since a list may be refilled in place, or another take its address.
+    const std::vector<char32_t>* shown_list_ = nullptr;
+    std::vector<char32_t> shown_others_;
     bool valid_ = false;
     bool cursor_visible_ = true;  // as the terminal was set up
     int row_ = -1, col_ = -1;     // the terminal's cursor, -1 unknown

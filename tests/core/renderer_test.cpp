@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/renderer.h"
 #include "screen/cp437.h"
+#include "screen/frame.h"
 
 namespace qrb {
 namespace {
@@ -248,6 +251,49 @@ TEST(Renderer, RowThatComesInIsWrittenWholeWhateverItShares) {
     r.scroll(1, rows - 1, -2);
     EXPECT_EQ(present(r, page(-2)),
               "\x1b[?2026h\x1b[0m\x1b[1;4r\x1b[2T\x1b[r\x1b[1;1H\x1b[0;97;44m=======.\x1b[2;1H=======/\x1b[?2026l");
+}
+
+// Cells that number other characters stay equal from frame to frame while
+// the characters they number change: the next file's list may be filled in
+// the same place, or in one at the old list's address. Each frame must show
+// the characters of its own list; one that only grew repaints nothing.
+TEST(Renderer, CellsOfOtherCharactersFollowTheirList) {
+    struct step {
+        const char* what;
+        std::vector<char32_t> list;  // the list after the step
+        bool same_object;            // refilled in place, not a new list
+        const char* shown;           // a glyph the frame must write, or "" for none
+    };
+    const step steps[] = {
+        {"first list", {U'\u20ac'}, true, "\xe2\x82\xac"},                       // €
+        {"grown: nothing to repaint", {U'\u20ac', U'\u2713'}, true, ""},
+        {"refilled in place", {U'\u2714', U'\u2713'}, true, "\xe2\x9c\x94"},    // ✔
+        {"another list", {U'\u2603'}, false, "\xe2\x98\x83"},                    // ☃
+        {"no list", {}, false, "?"},
+    };
+    renderer r(colourmode::truecolor);
+    qrb::frame f;
+    f.resize(2, 4);
+    f.cells[1].set_other(0);
+    std::vector<char32_t> in_place;
+    std::vector<std::vector<char32_t>> others;
+    others.reserve(std::size(steps));
+    std::string out;
+    r.render(f, out);
+    for (const step& s : steps) {
+        const std::vector<char32_t>* list = nullptr;
+        if (s.same_object) {
+            in_place = s.list;
+            list = &in_place;
+        } else if (!s.list.empty()) {
+            list = &others.emplace_back(s.list);
+        }
+        f.others = list;
+        out.clear();
+        r.render(f, out);
+        if (*s.shown == 0) EXPECT_EQ(out, "") << s.what;
+        else EXPECT_NE(out.find(s.shown), std::string::npos) << s.what << ": " << out;
+    }
 }
 
 }  // namespace
