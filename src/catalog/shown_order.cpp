@@ -35,12 +35,15 @@ bool name_before(std::string_view a, std::string_view b) {
 std::vector<size_t> shown_order(const std::vector<catalog_entry>& entries) {
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        int ra = rank(entries[a]), rb = rank(entries[b]);
-        if (ra != rb) return ra < rb;
-        return name_before(entries[a].name, entries[b].name);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return shown_before(entries[a], entries[b]); });
     return order;
+}
+
+bool shown_before(const catalog_entry& a, const catalog_entry& b) {
+    int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    return name_before(a.name, b.name);
 }
 
 }  // namespace qrb

@@ -89,10 +89,15 @@ const art_format* detect_format(const sauce* record, std::span<const uint8_t> he
         if (m == header_match::more) undecided = true;
     }
     if (undecided && !at_end) return nullptr;
+    const art_format* named = format_of_extension(file_name);
+    return named != nullptr ? named : &ansi_text_format;
+}
+
+const art_format* format_of_extension(std::string_view file_name) {
     std::string ext = lower_extension(file_name);
     for (const art_format* f : table)
         if (!ext.empty() && has_extension(*f, ext)) return f;
-    return &ansi_text_format;
+    return nullptr;
 }
 
 }  // namespace qrb

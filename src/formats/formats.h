@@ -37,6 +37,9 @@ const art_format* format_named(std::string_view name);
 // Every name --format takes, with a comma between.
 std::string_view format_names();
 
+// The format whose extension the name has, in any case; null for none.
+const art_format* format_of_extension(std::string_view file_name);
+
 // The format of a file: from its SAUCE record, else from its own header,
 // else from its name's extension, else ANSI. Null while the first bytes
 // are too few to rule out a header (at_end: they are all there are).
