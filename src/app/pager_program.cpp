@@ -41,11 +41,14 @@ colourmode pager_colours(colour_choice choice) {
 
 class session {
 public:
-    session(std::vector<std::string> names, std::vector<bool> reopenable, const options& opts)
-        : names_(std::move(names)), files_(std::move(reopenable)), opts_(opts),
+    session(file_opener open, std::vector<bool> reopenable, const options& opts)
+        : open_(std::move(open)), files_(std::move(reopenable)), opts_(opts),
           renderer_(pager_colours(opts.colour)) {}
 
     void run();
+    // The pager on a terminal set up already, from file `first` until q or
+    // Esc; the file shown last.
+    size_t run_from(size_t first);
 
 private:
     void show(size_t index);
@@ -57,7 +60,7 @@ private:
     void present();
     void wait();
 
-    std::vector<std::string> names_;
+    file_opener open_;
     held_files<art_loader> files_;
     const options& opts_;
     size_t current_ = 0;
@@ -83,8 +86,13 @@ private:
 
 void session::run() {
     port_.setup();
+    run_from(0);
+    terminal::restore();
+}
+
+size_t session::run_from(size_t first) {
     resize();
-    show(0);
+    show(first);
     while (!quit_) {
         terminal_events events = port_.take_events();
         if (events.resized || events.resumed) resize();
@@ -100,7 +108,7 @@ void session::run() {
         if (dirty_) present();
         wait();
     }
-    terminal::restore();
+    return current_;
 }
 
 const document& session::current_doc() const { return loader_ ? loader_->doc() : failed_; }
@@ -112,13 +120,14 @@ void session::show(size_t index) {
     loader_ = files_.show(index);
     if (loader_ == nullptr) {
         std::string error;
-        std::unique_ptr<named_file> file = named_file::open(names_[index], error);
+        std::unique_ptr<art_source> file = open_(index, error);
         if (file) {
             loader_ = files_.hold(std::make_unique<art_loader>(std::move(file), load_options{opts_.ice, 0, opts_.format, opts_.codepage, opts_.dialect}));
         } else {
             // Gone since the start: the status line says why.
             constexpr std::string_view program = "qrbview: ";
-            failed_ = document{error.substr(program.size()), &empty_, nullptr, false, false};
+            if (error.starts_with(program)) error.erase(0, program.size());
+            failed_ = document{error, &empty_, nullptr, false, false};
         }
     }
     pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
@@ -269,9 +278,16 @@ int run_pager(const options& opts) {
         std::fputs("qrbview: no terminal to read keys from\n", stderr);
         return 1;
     }
-    session s(std::move(names), std::move(reopenable), opts);
+    session s([&names](size_t index, std::string& error) -> std::unique_ptr<art_source> {
+        return named_file::open(names[index], error);
+    }, std::move(reopenable), opts);
     s.run();
     return status;
+}
+
+size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts) {
+    session s(open, std::vector<bool>(count, true), opts);
+    return s.run_from(first);
 }
 
 }  // namespace qrb::app

@@ -278,8 +278,9 @@ void browser::compose_row(frame& out, int row, size_t position, int name_cols, i
         put(out, row, col, end, "folder", attr(folder_attr));
         return;
     }
-    if (!e.problem.empty()) {
-        put(out, row, col, end, cp437_from_utf8_lossy(e.problem), attr(problem_attr));
+    const std::string& problem = e.problem.empty() ? d.problem : e.problem;
+    if (!problem.empty()) {
+        put(out, row, col, end, cp437_from_utf8_lossy(problem), attr(problem_attr));
         return;
     }
     if (!d.known) {

@@ -25,6 +25,7 @@ struct entry_details {
     int cols = 0, rows = 0;
     bool cut = false;    // the picture goes on past the rows kept
     std::string title, author, group;  // the SAUCE record's, in code page 437
+    std::string problem;  // why it could not be read, empty when it could
 };
 
 enum class browser_command : uint8_t {
@@ -51,6 +52,9 @@ public:
 
     void set_details(size_t entry, entry_details details);
     const entry_details& details(size_t entry) const { return details_[entry]; }
+    // Every entry's, by its index in the catalog, to be given back with
+    // set_details when the list is shown again.
+    const std::vector<entry_details>& all_details() const { return details_; }
 
     browser_command key(uint8_t code, uint8_t scan = 0);
 
