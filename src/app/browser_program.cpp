@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/art_loader.h"
+#include "app/entry_reading.h"
 #include "app/pager_program.h"
 #include "browser/browser.h"
 #include "catalog/names_catalog.h"
@@ -41,22 +42,6 @@ colourmode browser_colours(colour_choice choice) {
     case colour_choice::never: break;
     }
     return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
-}
-
-// What reading an entry to its end told of it.
-entry_details details_of(const art_loader& loader) {
-    entry_details d;
-    d.known = true;
-    d.format = loader.format() != nullptr ? loader.format()->title : "";
-    d.cols = loader.art().width();
-    d.rows = loader.art().rows();
-    d.cut = loader.art().truncated();
-    if (const sauce* s = loader.doc().record) {
-        d.title = s->title;
-        d.author = s->author;
-        d.group = s->group;
-    }
-    return d;
 }
 
 // One entry being read, a slice at a time.

@@ -21,9 +21,6 @@ constexpr uint8_t key_backspace = 8, key_delete = 127, key_ctrl_u = 21;
 constexpr uint8_t cut_mark = 0xAF;        // », where a text is cut
 constexpr uint8_t separator = 0xB3;       // │, between the list and the preview
 constexpr char32_t ellipsis = U'\u2026';  // …, where a detail is not known yet
-constexpr int format_cols = 11;           // "Binary Text"
-constexpr int size_cols = 10;             // "160x50000+"
-constexpr int shortest_name_cols = 12;
 constexpr size_t longest_find = 100;
 
 // Writes code page 437 text into row `row` from `col`, up to column `end`
@@ -42,18 +39,6 @@ char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 bool name_has(std::string_view name, std::string_view text) {
     return std::search(name.begin(), name.end(), text.begin(), text.end(),
                        [](char a, char b) { return lower(a) == lower(b); }) != name.end();
-}
-
-std::string size_text(const entry_details& d) {
-    return std::to_string(d.cols) + "x" + std::to_string(d.rows) + (d.cut ? "+" : "");
-}
-
-// "TITLE by AUTHOR / GROUP", as the pager's status line has it.
-std::string record_text(const entry_details& d) {
-    std::string text = d.title;
-    if (!d.author.empty()) text += (text.empty() ? "by " : " by ") + d.author;
-    if (!d.group.empty()) text += (d.author.empty() ? (text.empty() ? "by " : " by ") : " / ") + d.group;
-    return text;
 }
 
 }  // namespace
@@ -242,8 +227,7 @@ void browser::compose(frame& out, const document* preview) const {
     out.others = &others_;
     std::fill(out.cells.begin(), out.cells.end(), cell{});
     int list = list_cols();
-    int name_cols = static_cast<int>(std::min<size_t>(std::max<size_t>(longest_name_, shortest_name_cols),
-                                                      static_cast<size_t>(std::max(list * 2 / 5, shortest_name_cols))));
+    int name_cols = row_name_cols(longest_name_, list);
     for (int r = 0; r < list_rows() && r < rows_; ++r) {
         size_t position = static_cast<size_t>(top_ + r);
         if (position >= order_.size()) break;
@@ -253,47 +237,43 @@ void browser::compose(frame& out, const document* preview) const {
     compose_status(out);
 }
 
-// " NAME  FORMAT  SIZE  TITLE by AUTHOR / GROUP", or the entry's problem.
+// " NAME  FORMAT  SIZE  TITLE by AUTHOR / GROUP", or the entry's problem,
+// in the colours of its kind; the highlighted row on blue.
 void browser::compose_row(frame& out, int row, size_t position, int name_cols, int ellipsis_number) const {
     size_t entry = order_[position];
-    const catalog_entry& e = (*entries_)[entry];
-    const entry_details& d = details_[entry];
+    entry_row parts = row_of((*entries_)[entry], details_[entry]);
     bool lit = static_cast<int>(position) == cursor_;
     int end = list_cols();
-    auto attr = [&](uint8_t a) { return lit ? static_cast<uint8_t>((highlight_attr & 0xF0) | (a == plain_attr ? 0x0F : a)) : a; };
+    auto attr = [&](uint8_t a) {
+        if (!lit) return a;
+        return static_cast<uint8_t>((highlight_attr & 0xF0) | (a == plain_attr ? highlight_attr & 0x0F : a));
+    };
     if (lit)
         for (int c = 0; c < end; ++c) out.at(row, c) = cell{' ', highlight_attr, 0, {}, {}};
-    bool folder = e.kind == entry_kind::folder;
-    std::string name = cp437_from_utf8_lossy(e.name) + (folder ? "/" : "");
-    int col = 1;
-    put(out, row, col, std::min(col + name_cols, end), name, attr(folder ? folder_attr : plain_attr));
-    col += name_cols + 2;
-    auto waiting = [&](int at) {
-        if (at >= end) return;
-        cell& c = out.at(row, at);
-        c = cell{'.', attr(waiting_attr), 0, {}, {}};
-        if (ellipsis_number >= 0) c.set_other(ellipsis_number);
-    };
-    if (folder) {
-        put(out, row, col, end, "folder", attr(folder_attr));
+    uint8_t tone = plain_attr;
+    switch (parts.look) {
+    case entry_row::tone::folder: tone = folder_attr; break;
+    case entry_row::tone::problem: tone = problem_attr; break;
+    case entry_row::tone::waiting: tone = waiting_attr; break;
+    case entry_row::tone::plain: break;
+    }
+    put(out, row, 1, std::min(1 + name_cols, end), parts.name,
+        attr(parts.look == entry_row::tone::folder ? folder_attr : plain_attr));
+    if (parts.look == entry_row::tone::waiting) {
+        // An ellipsis where the format and the size will be.
+        for (int at : {row_format_at(name_cols), row_size_at(name_cols)}) {
+            if (at >= end) continue;
+            cell& c = out.at(row, at);
+            c = cell{'.', attr(waiting_attr), 0, {}, {}};
+            if (ellipsis_number >= 0) c.set_other(ellipsis_number);
+        }
         return;
     }
-    const std::string& problem = e.problem.empty() ? d.problem : e.problem;
-    if (!problem.empty()) {
-        put(out, row, col, end, cp437_from_utf8_lossy(problem), attr(problem_attr));
-        return;
-    }
-    if (!d.known) {
-        waiting(col);
-        waiting(col + format_cols + 2);
-        return;
-    }
-    put(out, row, col, std::min(col + format_cols, end), e.kind == entry_kind::text ? "text" : d.format,
-        attr(plain_attr));
-    col += format_cols + 2;
-    put(out, row, col, std::min(col + size_cols, end), size_text(d), attr(plain_attr));
-    col += size_cols + 2;
-    put(out, row, col, end, record_text(d), attr(plain_attr));
+    int format_at = row_format_at(name_cols), size_at = row_size_at(name_cols);
+    put(out, row, format_at, std::min(format_at + row_format_cols, end), parts.format, attr(tone));
+    put(out, row, size_at, std::min(size_at + row_size_cols, end), parts.size, attr(tone));
+    int record_at = parts.look == entry_row::tone::problem ? format_at : row_record_at(name_cols);
+    put(out, row, record_at, end, parts.record, attr(tone));
 }
 
 // The top of the highlighted entry, as the pager shows it: a picture

@@ -12,21 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "browser/entry_row.h"
 #include "catalog/catalog.h"
 #include "pager/pager.h"
 #include "screen/frame.h"
 
 namespace qrb {
-
-// What reading an entry told of it.
-struct entry_details {
-    bool known = false;
-    std::string format;  // "ANSI", "XBin", ...
-    int cols = 0, rows = 0;
-    bool cut = false;    // the picture goes on past the rows kept
-    std::string title, author, group;  // the SAUCE record's, in code page 437
-    std::string problem;  // why it could not be read, empty when it could
-};
 
 enum class browser_command : uint8_t {
     none,
