@@ -33,16 +33,6 @@ constexpr auto escape_wait = std::chrono::milliseconds(30);
 // How often a source that has nothing for now is tried again.
 constexpr int retry_ms = 33;
 
-colourmode browser_colours(colour_choice choice) {
-    switch (choice) {
-    case colour_choice::truecolor: return colourmode::truecolor;
-    case colour_choice::cube256: return colourmode::cube256;
-    case colour_choice::ansi16: return colourmode::ansi16;
-    case colour_choice::automatic:
-    case colour_choice::never: break;
-    }
-    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
-}
 
 // One entry being read, a slice at a time.
 struct reading {
@@ -61,7 +51,7 @@ struct level {
 
 class session {
 public:
-    session(std::unique_ptr<catalog> top, const options& opts) : opts_(opts), renderer_(browser_colours(opts.colour)) {
+    session(std::unique_ptr<catalog> top, const options& opts) : opts_(opts), renderer_(pager_colours(opts.colour)) {
         levels_.push_back(level{std::move(top), browser::npos, {}});
     }
 

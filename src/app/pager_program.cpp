@@ -28,17 +28,6 @@ constexpr auto frame_interval = std::chrono::milliseconds(33);
 constexpr auto read_slice = std::chrono::milliseconds(8);
 constexpr auto escape_wait = std::chrono::milliseconds(30);
 
-colourmode pager_colours(colour_choice choice) {
-    switch (choice) {
-    case colour_choice::truecolor: return colourmode::truecolor;
-    case colour_choice::cube256: return colourmode::cube256;
-    case colour_choice::ansi16: return colourmode::ansi16;
-    case colour_choice::automatic:
-    case colour_choice::never: break;  // art needs its colours on a terminal
-    }
-    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
-}
-
 class session {
 public:
     session(file_opener open, std::vector<bool> reopenable, const options& opts)
@@ -249,6 +238,17 @@ void session::wait() {
 }
 
 }  // namespace
+
+colourmode pager_colours(colour_choice choice) {
+    switch (choice) {
+    case colour_choice::truecolor: return colourmode::truecolor;
+    case colour_choice::cube256: return colourmode::cube256;
+    case colour_choice::ansi16: return colourmode::ansi16;
+    case colour_choice::automatic:
+    case colour_choice::never: break;  // art needs its colours on a terminal
+    }
+    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
+}
 
 int run_pager(const options& opts) {
     // Every file is looked at first, so that the ones that cannot be shown

@@ -7,12 +7,17 @@
 
 #include "app/options.h"
 #include "host/art_source.h"
+#include "host/renderer.h"
 
 namespace qrb::app {
 
 // Runs the pager until q or Esc; returns the exit status: 1 when a file
 // could not be opened, 0 otherwise.
 int run_pager(const options& opts);
+
+// The colours art is shown in on the terminal: those --color asks for, or
+// the terminal's (art needs its colours, so never is taken as automatic).
+colourmode pager_colours(colour_choice choice);
 
 // Opens file `index` of a list of them; null, with the message for the
 // status line in `error`, when it cannot be.
