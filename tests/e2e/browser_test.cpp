@@ -266,6 +266,21 @@ TEST(Browser, ResizeRedrawsTheList) {
     EXPECT_TRUE(leaves_cleanly(term));
 }
 
+// Listed whole, in order, End on the last of them.
+TEST(Browser, AFolderOfThousandsOfFiles) {
+    fixture_dir dir;
+    dir.make_subdir("many");
+    for (int i = 0; i < 5000; ++i) dir.write("many/f" + std::to_string(10000 + i) + ".ans", "x");
+    ptyterm term(dir.path(), truecolor_env(), {}, {"many"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(25).ends_with(" 1/5000"); })) << term.dump();
+    EXPECT_TRUE(term.line(1).starts_with(" f10000.ans")) << term.dump();
+    term.send("\x1b[F");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(25).ends_with(" 5000/5000"); })) << term.dump();
+    EXPECT_TRUE(term.line(24).starts_with(" f14999.ans")) << term.dump();
+    EXPECT_TRUE(lit(term, 24));
+    EXPECT_TRUE(leaves_cleanly(term));
+}
+
 TEST(Browser, SeveralNamesWithAFolderAmongThemAreListed) {
     art_folder f;
     f.dir.write("loose.ans", "LOOSE\r\n");
