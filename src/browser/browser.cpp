@@ -58,13 +58,15 @@ void browser::show(std::string title, const std::vector<catalog_entry>& entries)
     more_ = true;
     problem_.clear();
     cursor_ = top_ = 0;
+    chosen_ = false;
     typing_ = false;
     message_.clear();
     listed(true, {});
 }
 
 // The new entries are sorted and merged into the order, so that a long
-// listing costs a merge a slice; the highlight stays on its entry.
+// listing costs a merge a slice. The highlight stays on its entry once it
+// has been moved, and at the top until then.
 void browser::listed(bool more, std::string problem) {
     more_ = more;
     problem_ = std::move(problem);
@@ -85,7 +87,7 @@ void browser::listed(bool more, std::string problem) {
     details_.resize(all.size());
     for (size_t i = known; i < all.size(); ++i)
         if (all[i].kind == entry_kind::folder || !all[i].problem.empty()) details_[i].known = true;
-    if (was != npos) highlight(was);
+    if (was != npos && chosen_) highlight(was);
     else move_to(0);
 }
 
@@ -93,7 +95,10 @@ void browser::set_details(size_t entry, entry_details details) {
     if (entry < details_.size()) details_[entry] = std::move(details);
 }
 
+void browser::say(const std::string& message) { message_ = cp437_from_utf8_lossy(message); }
+
 void browser::highlight(size_t entry) {
+    chosen_ = true;
     auto at = std::find(order_.begin(), order_.end(), entry);
     if (at != order_.end()) move_to(static_cast<int>(at - order_.begin()));
 }
@@ -122,6 +127,7 @@ browser_command browser::key(uint8_t code, uint8_t scan) {
         return browser_command::none;
     }
     int page = list_rows();
+    chosen_ = chosen_ || code == key_extended || code == 'k' || code == 'j' || code == 'g' || code == 'G' || code == '/';
     if (code == key_extended) {
         switch (scan) {
         case scan_up: move_to(cursor_ - 1); break;

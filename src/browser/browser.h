@@ -53,8 +53,8 @@ public:
     size_t highlighted() const { return order_.empty() ? npos : order_[cursor_]; }
     // Moves the highlight to an entry, into view.
     void highlight(size_t entry);
-    // A message on the status line until the next key.
-    void say(std::string message) { message_ = std::move(message); }
+    // A message on the status line until the next key (UTF-8).
+    void say(const std::string& message);
 
     // The entries in list order; those in view.
     const std::vector<size_t>& order() const { return order_; }
@@ -85,6 +85,7 @@ private:
     std::string problem_;
     int rows_ = 25, cols_ = 80;
     int cursor_ = 0;  // the highlighted position in order_
+    bool chosen_ = false;  // the highlight was moved: it stays on its entry as the list grows
     int top_ = 0;     // the position on the first row
     bool typing_ = false;  // '/' typed: the name follows
     std::string typed_;

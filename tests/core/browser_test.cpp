@@ -141,6 +141,20 @@ TEST(Browser, AGrowingListKeepsTheHighlightOnItsEntry) {
     EXPECT_TRUE(row_text(f, 24).ends_with(" 5/5")) << row_text(f, 24);
 }
 
+TEST(Browser, UntilMovedTheHighlightStaysAtTheTopOfAGrowingList) {
+    std::vector<catalog_entry> entries = {art("m.ans")};
+    browser b;
+    b.show("art/", entries);
+    entries.push_back(art("c.ans"));
+    b.listed(true, {});
+    EXPECT_EQ(b.highlighted(), 1u);  // c.ans, now first
+    b.key(key_extended, scan_down);
+    b.key(key_extended, scan_up);
+    entries.push_back(art("a.ans"));
+    b.listed(false, {});
+    EXPECT_EQ(b.highlighted(), 1u);  // moved onto c.ans, kept there
+}
+
 TEST(Browser, RowsWaitForTheirDetailsThenShowThem) {
     std::vector<catalog_entry> entries = {art("night.ans"), folder("old"), art("gone.ans")};
     browser b;
