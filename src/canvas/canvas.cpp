@@ -23,10 +23,9 @@ canvas::block canvas::rows_of(size_t count, const cell* like) const {
 // A block whose rows are blank or alike gets a row of its own for each.
 void canvas::make_whole(size_t block_index) {
     slot& s = blocks_[block_index];
-    if (s.cells && !s.uniform) return;
-    block rows = rows_of(block_rows, s.cells ? s.cells.get() : blank_row_.data());
-    s.cells = std::move(rows);
-    s.uniform = false;
+    if (s.cells) return;
+    s.cells = rows_of(block_rows, s.alike ? s.alike.get() : blank_row_.data());
+    s.alike.reset();
 }
 
 cell* canvas::write_row(int r) {
@@ -47,33 +46,31 @@ void canvas::fill_rows(int from, int to, const cell& c) {
     from = std::max(from, 0);
     to = std::min(to, rows_);
     const bool blank = c == blank_row_.front();
+    std::shared_ptr<const cell> alike;  // made once, for every whole block
     while (from < to) {
         size_t index = static_cast<size_t>(from >> block_shift);
         int block_start = static_cast<int>(index) << block_shift;
         int block_end = block_start + block_rows;
         slot& s = blocks_[index];
-        if (from == block_start && to >= block_end) {
-            // The whole block: one row of c stands for all of its rows.
-            bool already = s.cells ? s.uniform && s.fill == c : blank;
-            if (!already) {
-                if (blank) {
-                    s.cells.reset();
-                } else {
-                    if (!s.cells || !s.uniform) s.cells = rows_of(1, blank_row_.data());
-                    std::fill(s.cells.get(), s.cells.get() + width_, c);
+        const bool already = !s.cells && (s.alike ? s.fill == c : blank);
+        if (!already && from == block_start && to >= block_end) {
+            s.cells.reset();
+            if (blank) {
+                s.alike.reset();
+            } else {
+                if (!alike) {
+                    block row = rows_of(1, blank_row_.data());
+                    std::fill(row.get(), row.get() + width_, c);
+                    alike = std::shared_ptr<const cell>(row.release(), block_delete{});
                 }
-                s.uniform = !blank;
+                s.alike = alike;
                 s.fill = c;
             }
-        } else {
-            int end = std::min(to, block_end);
-            const bool untouched = s.cells ? s.uniform && s.fill == c : blank;
-            if (!untouched) {
-                make_whole(index);
-                for (int r = from; r < end; ++r) {
-                    cell* cells = s.cells.get() + row_offset(r);
-                    std::fill(cells, cells + width_, c);
-                }
+        } else if (!already) {
+            make_whole(index);
+            for (int r = from, end = std::min(to, block_end); r < end; ++r) {
+                cell* cells = s.cells.get() + row_offset(r);
+                std::fill(cells, cells + width_, c);
             }
         }
         from = block_end;

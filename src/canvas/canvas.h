@@ -34,7 +34,7 @@ public:
     cell* row(int r) {
         if (r >= 0 && r < rows_) {
             slot& s = blocks_[static_cast<size_t>(r >> block_shift)];
-            if (s.cells && !s.uniform) return s.cells.get() + row_offset(r);
+            if (s.cells) return s.cells.get() + row_offset(r);
         }
         return write_row(r);
     }
@@ -72,8 +72,8 @@ private:
     size_t row_offset(int r) const { return static_cast<size_t>(r & (block_rows - 1)) * static_cast<size_t>(width_); }
     const cell* row_at(int r) const {
         const slot& s = blocks_[static_cast<size_t>(r >> block_shift)];
-        if (!s.cells) return blank_row_.data();
-        return s.uniform ? s.cells.get() : s.cells.get() + row_offset(r);
+        if (s.cells) return s.cells.get() + row_offset(r);
+        return s.alike ? s.alike.get() : blank_row_.data();
     }
     cell* write_row(int r);
     void make_whole(size_t block_index);
@@ -85,12 +85,13 @@ private:
     };
     using block = std::unique_ptr<cell, block_delete>;
     // A block of rows: none kept while every row is blank (a move far down
-    // costs no memory), one row that each of its rows shows once all are
-    // alike (uniform: an erase), or each row its own.
+    // costs no memory), one row that each of its rows shows once an erase
+    // made them alike (shared by every block the erase made so), or each
+    // row its own.
     struct slot {
-        block cells;
-        bool uniform = false;
-        cell fill{};  // while uniform: what its one row holds
+        block cells;                        // each row its own, or null
+        std::shared_ptr<const cell> alike;  // else the row all of them show, or null
+        cell fill{};                        // what `alike` holds
     };
     block rows_of(size_t count, const cell* like) const;
 
