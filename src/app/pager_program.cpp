@@ -26,6 +26,10 @@ using clock = std::chrono::steady_clock;
 constexpr auto frame_interval = std::chrono::milliseconds(33);
 // How long one round of the loop reads a file before it looks at the keys.
 constexpr auto read_slice = std::chrono::milliseconds(8);
+// The most bytes drawn between two looks at the clock: a few bytes of
+// crafted art can take long to draw, and the keys are not to wait for a
+// whole piece of the file.
+constexpr uint64_t read_piece = 4096;
 constexpr auto escape_wait = std::chrono::milliseconds(30);
 
 class session {
@@ -163,7 +167,7 @@ void session::read_some() {
     if (loader == nullptr || loader->done()) return;
     auto until = clock::now() + read_slice;
     art_loader::progress p = art_loader::progress::more;
-    while (p == art_loader::progress::more && clock::now() < until) p = loader->step();
+    while (p == art_loader::progress::more && clock::now() < until) p = loader->step(read_piece);
     data_waiting_ = p == art_loader::progress::waiting;
     pager_.update(loader->doc());
     if (p == art_loader::progress::done || clock::now() - last_present_ >= frame_interval) dirty_ = true;
