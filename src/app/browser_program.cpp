@@ -29,6 +29,9 @@ constexpr auto frame_interval = std::chrono::milliseconds(33);
 // at the keys again.
 constexpr auto list_slice = std::chrono::milliseconds(8);
 constexpr auto read_slice = std::chrono::milliseconds(4);
+// The most bytes drawn between two looks at the clock, as in the pager: a
+// few bytes of crafted art can take long to draw.
+constexpr uint64_t read_piece = 4096;
 constexpr auto escape_wait = std::chrono::milliseconds(30);
 // How often a source that has nothing for now is tried again.
 constexpr int retry_ms = 33;
@@ -289,7 +292,7 @@ bool session::read_details() {
 bool session::read_some(reading& r) {
     auto until = clock::now() + read_slice;
     art_loader::progress p = art_loader::progress::more;
-    while (p == art_loader::progress::more && clock::now() < until) p = r.loader->step();
+    while (p == art_loader::progress::more && clock::now() < until) p = r.loader->step(read_piece);
     r.waiting = p == art_loader::progress::waiting;
     if (&r == &preview_) changed_ = true;
     return p != art_loader::progress::waiting;
