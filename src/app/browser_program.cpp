@@ -167,7 +167,7 @@ void session::open_highlighted() {
     if (files.empty()) return;
     catalog& c = shown();
     file_opener open = [&](size_t index, std::string& error) { return c.open_entry(files[index], error); };
-    size_t last = page_through(files.size(), first, open, opts_);
+    size_t last = page_through(files.size(), first, open, opts_, keys_);
     browser_.highlight(files[last]);
     resize();
 }

@@ -34,9 +34,9 @@ constexpr auto escape_wait = std::chrono::milliseconds(30);
 
 class session {
 public:
-    session(file_opener open, std::vector<bool> reopenable, const options& opts)
+    session(file_opener open, std::vector<bool> reopenable, const options& opts, keydecoder* keys = nullptr)
         : open_(std::move(open)), files_(std::move(reopenable)), opts_(opts),
-          renderer_(pager_colours(opts.colour)) {}
+          renderer_(pager_colours(opts.colour)), keys_(keys != nullptr ? *keys : own_keys_) {}
 
     void run();
     // The pager on a terminal set up already, from file `first` until q or
@@ -62,7 +62,8 @@ private:
     canvas empty_{80, 1};
     pager pager_;
     renderer renderer_;
-    keydecoder keys_;
+    keydecoder own_keys_;
+    keydecoder& keys_;  // own_keys_, or the browser's, so that keys typed ahead are kept for it
     frame frame_;
     std::string out_;
     user_terminal& port_ = the_user_terminal();
@@ -289,8 +290,8 @@ int run_pager(const options& opts) {
     return status;
 }
 
-size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts) {
-    session s(open, std::vector<bool>(count, true), opts);
+size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys) {
+    session s(open, std::vector<bool>(count, true), opts, &keys);
     return s.run_from(first);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "host/art_source.h"
+#include "host/keydecoder.h"
 #include "host/renderer.h"
 
 namespace qrb::app {
@@ -25,7 +26,8 @@ using file_opener = std::function<std::unique_ptr<art_source>(size_t index, std:
 
 // The pager over `count` files that `open` opens, from file `first`, on a
 // terminal already set up (the browser's), until q or Esc; n and p go from
-// file to file. Returns the file shown last.
-size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts);
+// file to file. It reads the keys through the caller's decoder, which keeps
+// those typed after q. Returns the file shown last.
+size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys);
 
 }  // namespace qrb::app

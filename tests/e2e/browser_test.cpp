@@ -171,6 +171,18 @@ TEST(Browser, EnterOpensThePagerAndQComesBackToTheEntryLastShown) {
     EXPECT_TRUE(leaves_cleanly(term));
 }
 
+// Keys typed after the q that leaves the pager are the list's.
+TEST(Browser, KeysTypedAheadOfTheListAreKept) {
+    art_folder f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"art"});
+    ASSERT_TRUE(row_has(term, 25, "1/8")) << term.dump();
+    term.send(std::string(down) + down + "\r");
+    ASSERT_TRUE(shows_line(term, 1, "ALPHA")) << term.dump();
+    term.send("qjj");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(25).ends_with(" 5/8") && lit(term, 5); })) << term.dump();
+    EXPECT_TRUE(leaves_cleanly(term));
+}
+
 TEST(Browser, AFolderIsGoneIntoAndLeftWithBackspaceOrLeft) {
     for (const std::string back : {"\x7f", "\b", "\x1b[D"}) {
         art_folder f;
@@ -210,6 +222,27 @@ TEST(Browser, SlashFindsByNameAndEscTakesTheHighlightBack) {
     term.send("/zzz");
     EXPECT_TRUE(row_has(term, 25, "no name has it")) << term.dump();
     term.send("\r");
+    EXPECT_TRUE(leaves_cleanly(term));
+}
+
+// A file gone since the listing: its row says why once its details are
+// looked for, and the pager, opened on it, says so on its status line.
+TEST(Browser, AnEntryThatCannotBeReadSaysWhy) {
+    fixture_dir dir;
+    dir.make_subdir("art");
+    dir.write("art/a.ans", "A\r\n");
+    dir.write("art/b.ans", "B\r\n");
+    ptyterm term(dir.path(), truecolor_env(), {}, {"art"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "\u2026") == 0 && row_has(term, 25, "1/2"); }))
+        << term.dump();
+    dir.remove("art/a.ans");
+    term.send("\r");
+    EXPECT_TRUE(row_has(term, 25, "cannot open art/a.ans: No such file or directory")) << term.dump();
+    term.send("n");
+    EXPECT_TRUE(shows_line(term, 1, "B")) << term.dump();
+    term.send("q");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(25).starts_with(" art/ ") && term.line(25).ends_with(" 2/2"); }))
+        << term.dump();
     EXPECT_TRUE(leaves_cleanly(term));
 }
 
