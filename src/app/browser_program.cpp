@@ -112,7 +112,7 @@ void session::run() {
         if (quit_) break;
         bool busy = work();
         if (dirty_ || (changed_ && clock::now() - last_present_ >= frame_interval)) present();
-        wait(busy || changed_);
+        wait(busy);
     }
     terminal::restore();
 }
