@@ -184,7 +184,9 @@ void browser::type(uint8_t code) {
             typing_ = false;
             return;
         }
-        typed_.pop_back();
+        // A whole character of the UTF-8 typed.
+        while (!typed_.empty() && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80) typed_.pop_back();
+        if (!typed_.empty()) typed_.pop_back();
         find();
         return;
     case key_ctrl_u: typed_.clear(); move_to(find_start_); return;

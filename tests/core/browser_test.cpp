@@ -244,6 +244,20 @@ TEST_P(BrowserFind, GoesToTheFirstNameWithTheText) {
 INSTANTIATE_TEST_SUITE_P(Browser, BrowserFind, ::testing::ValuesIn(finds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Browser, BackspaceTakesAWholeCharacterBack) {
+    std::vector<catalog_entry> entries = {art("caf\xc3\xa9.ans"), art("cab.ans")};
+    browser b;
+    b.show("art/", entries);
+    for (uint8_t k : std::string("/caf\xc3\xa9")) b.key(k);
+    EXPECT_EQ(b.highlighted(), 0u);
+    frame f;
+    b.compose(f, nullptr);
+    EXPECT_EQ(row_text(f, 24), "/caf\x82");  // é in code page 437
+    b.key(8);
+    b.compose(f, nullptr);
+    EXPECT_EQ(row_text(f, 24), "/caf");
+}
+
 TEST(Browser, NotFoundIsSaidWhileTyping) {
     std::vector<catalog_entry> entries = {art("alpha")};
     browser b;
