@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/art_loader.h"
 #include "app/entry_reading.h"
 #include "app/pager_program.h"
 #include "browser/browser.h"
-#include "catalog/folder_catalog.h"
 #include "catalog/names_catalog.h"
 #include "catalog/open_catalog.h"
 #include "host/console.h"
@@ -336,17 +334,9 @@ void session::wait(bool busy) {
 
 }  // namespace
 
-// A name with the extension of art or text is taken for a file without a
-// look inside, so that the pager of thousands of named files starts as
-// fast as before; a folder is told by its status alone.
 bool for_browser(const std::vector<std::string>& names) {
-    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
-        if (name == "-") return false;
-        struct stat st {};
-        if (stat(name.c_str(), &st) != 0) return false;
-        if (S_ISDIR(st.st_mode)) return true;
-        return S_ISREG(st.st_mode) && !kind_of_file(name, {}, {}, 0) && is_catalog(name);
-    });
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& name) { return name != "-" && is_named_catalog(name); });
 }
 
 int run_browser(const options& opts) {
@@ -361,7 +351,7 @@ int run_browser(const options& opts) {
             status = 1;
             continue;
         }
-        if (!is_catalog(name) && !named_file::check(name, error)) {
+        if (!is_named_catalog(name) && !named_file::check(name, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;

@@ -42,7 +42,7 @@ int run_print(const options& opts) {
     int status = 0;
     standard_output writer;
     for (const std::string& name : opts.files) {
-        if (name != "-" && is_catalog(name)) {
+        if (name != "-" && is_named_catalog(name)) {
             status = std::max(status, print_catalog(name, opts, how, writer));
             if (writer.failed()) break;
             continue;

@@ -24,7 +24,7 @@ names_catalog::names_catalog(std::vector<std::string> names) : names_(std::move(
         e.name = printable_name(name);
         struct stat st {};
         if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) e.size = static_cast<uint64_t>(st.st_size);
-        e.kind = is_catalog(name) ? entry_kind::folder : kind_of_file(name, {}, {}, 0).value_or(entry_kind::art);
+        e.kind = is_named_catalog(name) ? entry_kind::folder : kind_of_file(name, {}, {}, 0).value_or(entry_kind::art);
         entries_.push_back(std::move(e));
         title_ += (title_.empty() ? "" : " ") + printable_name(name);
     }

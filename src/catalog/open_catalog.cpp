@@ -71,6 +71,13 @@ bool holds_catalog(std::string_view name, const struct stat& status, std::span<c
 
 bool is_catalog(const std::string& path) { return kind_at(path) != nullptr; }
 
+bool is_named_catalog(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return false;
+    if (S_ISDIR(status.st_mode)) return true;
+    return S_ISREG(status.st_mode) && !kind_of_file(path, {}, {}, 0) && is_catalog(path);
+}
+
 std::unique_ptr<catalog> open_catalog(const std::string& path, std::string& error) {
     const catalog_kind* kind = kind_at(path);
     if (kind == nullptr) {

@@ -20,6 +20,11 @@ bool holds_catalog(std::string_view name, const struct stat& status, std::span<c
 // Whether the path names a folder or a pack (links followed).
 bool is_catalog(const std::string& path);
 
+// The same for a name given on the command line, where thousands of art
+// files may be named: one with the extension of art or text is taken for a
+// file after a look at its status alone (a folder is still a folder).
+bool is_named_catalog(const std::string& path);
+
 // The folder or the pack at path; null, with the message for standard
 // error in `error`, when it is neither or cannot be read.
 std::unique_ptr<catalog> open_catalog(const std::string& path, std::string& error);

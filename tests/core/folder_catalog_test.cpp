@@ -224,6 +224,14 @@ TEST(Folder, WhatIsNeitherAFolderNorAPackIsNoCatalog) {
     EXPECT_FALSE(is_catalog(s.at("a.ans")));
     EXPECT_FALSE(is_catalog(s.at("fifo")));
     EXPECT_FALSE(is_catalog(s.at("missing")));
+    // On the command line, a folder of any name; a file named as art is
+    // taken for art at once.
+    s.folder("folder.ans");
+    EXPECT_TRUE(is_named_catalog(s.at("folder.ans")));
+    EXPECT_TRUE(is_named_catalog(s.path()));
+    EXPECT_FALSE(is_named_catalog(s.at("a.ans")));
+    EXPECT_FALSE(is_named_catalog(s.at("fifo")));
+    EXPECT_FALSE(is_named_catalog(s.at("missing")));
     std::string error;
     EXPECT_EQ(open_catalog(s.at("a.ans"), error), nullptr);
     EXPECT_NE(error.find("neither a folder nor a pack"), std::string::npos) << error;
