@@ -1,0 +1,116 @@
+// The harness in real terminals: a picture program of the tests' own shows
+// our own --png of a fixture in kitty (the kitty graphics protocol, raw RGB
+// and PNG) and in xterm (sixels), the picture is found in a screenshot of
+// the window where it was put, and a key reaches the program, which then
+// shows a second picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "x11/x11_terminal.h"
+
+namespace x11 {
+namespace {
+
+// 80x25 cells of every colour on every background (iCE colours on) and a
+// changing glyph, so that each cell of the picture differs from those
+// around it; shift moves the colours, for a second picture.
+std::string colour_cells(int shift) {
+    std::string art = "\x1b[?33h";
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            int fg = (col + row + shift) % 16, bg = (col / 5 + row * 3 + shift) % 16;
+            art += "\x1b[0;" + std::string(fg >= 8 ? "1;" : "") + std::string(bg >= 8 ? "5;" : "") + "3" +
+                   std::to_string(fg % 8) + ";4" + std::to_string(bg % 8) + "m";
+            art += (row + col) % 2 ? static_cast<char>(0xb0 + (col + shift) % 48) : static_cast<char>('A' + (row + col) % 26);
+        }
+    }
+    return art;
+}
+
+// What --png draws of the art, read back.
+image png_of(const e2e::fixture_dir& dir, const std::string& name, const std::string& art) {
+    dir.write(name, art);
+    captured made = run_captured({QRBVIEW_BINARY, "--png", "-o", dir.path() + "/" + name + ".png",
+                                  dir.path() + "/" + name}, {"PATH=/usr/bin:/bin"});
+    if (made.status != 0) {
+        image failed;
+        failed.error = "--png failed: " + made.err;
+        return failed;
+    }
+    return qrb::png_reader::decode(dir.read(name + ".png"));
+}
+
+// The picture program's marker file as name and value lines.
+std::string marker_line(const e2e::fixture_dir& dir, const std::string& key) {
+    std::istringstream in(dir.read("marker"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+    return {};
+}
+
+struct case_ {
+    const char* name;
+    x11_terminal::kind terminal;
+    const char* protocol;
+    int tolerance;  // sixel registers are in percent: 0x55 comes back as 0x54
+};
+
+class PictureInTerminal : public ::testing::TestWithParam<case_> {};
+
+TEST_P(PictureInTerminal, FoundWhereItWasPutAndAKeyChangesIt) {
+    const case_& c = GetParam();
+    e2e::fixture_dir dir;
+    image first = png_of(dir, "first.ans", colour_cells(0)), second = png_of(dir, "second.ans", colour_cells(7));
+    ASSERT_EQ(first.error, "");
+    ASSERT_EQ(second.error, "");
+    ASSERT_EQ(first.width, 640);
+    ASSERT_EQ(first.height, 400);
+
+    x11_terminal term(c.terminal,
+                      {X11_SHOW_PICTURE, c.protocol, dir.path() + "/marker", dir.path() + "/first.ans.png",
+                       dir.path() + "/second.ans.png"},
+                      80, 25);
+    if (!term.skip_reason().empty()) GTEST_SKIP() << term.skip_reason();
+    ASSERT_EQ(term.error(), "") << term.log();
+    ASSERT_TRUE(wait_until([&] { return marker_line(dir, "pictures") == "1"; })) << term.log();
+
+    picture_match shown = term.wait_for_picture(first, c.tolerance);
+    EXPECT_TRUE(shown.found) << shown.describe();
+    EXPECT_EQ(shown.x, 0);
+    EXPECT_EQ(shown.y, 0);
+    std::istringstream size(marker_line(dir, "winsize"));
+    int rows = 0, columns = 0, xpixels = 0, ypixels = 0;
+    size >> rows >> columns >> xpixels >> ypixels;
+    EXPECT_EQ(rows, 25);
+    EXPECT_EQ(columns, 80);
+    ASSERT_GT(xpixels, 0) << "the terminal gives no size in pixels";
+    std::cout << c.name << ": window up in " << term.start_seconds() << " s, cells of " << xpixels / columns << "x"
+              << ypixels / rows << " pixels\n";
+    RecordProperty("cell", std::to_string(xpixels / columns) + "x" + std::to_string(ypixels / rows));
+
+    ASSERT_EQ(term.keys("j"), "");
+    ASSERT_TRUE(wait_until([&] { return marker_line(dir, "pictures") == "2"; })) << dir.read("marker");
+    EXPECT_EQ(marker_line(dir, "keys"), "j");
+    shown = term.wait_for_picture(second, c.tolerance);
+    EXPECT_TRUE(shown.found) << shown.describe();
+    EXPECT_EQ(shown.x, 0);
+    EXPECT_EQ(shown.y, 0);
+
+    ASSERT_EQ(term.keys("space G Next"), "");
+    EXPECT_TRUE(wait_until([&] { return marker_line(dir, "keys") == "j\\x20G\\x1b[6~"; })) << dir.read("marker");
+    ASSERT_EQ(term.keys("q"), "");
+    EXPECT_TRUE(wait_until([&] { return !term.running(); })) << "the terminal stays after its program ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PictureInTerminal,
+                         ::testing::Values(case_{"kitty_rgb", x11_terminal::kitty, "kitty", 0},
+                                           case_{"kitty_png", x11_terminal::kitty, "kitty-png", 0},
+                                           case_{"xterm_sixel", x11_terminal::xterm, "sixel", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace x11
