@@ -59,6 +59,8 @@ struct case_ {
     int tolerance;  // sixel registers are in percent: 0x55 comes back as 0x54
 };
 
+void PrintTo(const case_& c, std::ostream* out) { *out << c.name; }
+
 class PictureInTerminal : public ::testing::TestWithParam<case_> {};
 
 TEST_P(PictureInTerminal, FoundWhereItWasPutAndAKeyChangesIt) {

@@ -172,9 +172,10 @@ x11_terminal::x11_terminal(kind which, std::vector<std::string> command, int col
         skip_ = "kitty cannot get OpenGL 3.3 here: " + first_line(said);
         return;
     }
-    error_ = std::string(program) + (gone ? " ended (status " + std::to_string(terminal_.status()) + ")"
-                                          : " showed no window") +
-             " before its window was there: " + first_line(said);
+    error_ = std::string(program) +
+             (gone ? " ended (status " + std::to_string(terminal_.status()) + ") before its window was there: "
+                   : " showed no window: ") +
+             first_line(said);
 }
 
 x11_terminal::~x11_terminal() { terminal_.stop(); }
@@ -188,18 +189,19 @@ std::vector<std::string> x11_terminal::terminal_argv(kind which, const std::vect
                                                      int columns, int rows, const terminal_options& options) const {
     std::vector<std::string> argv;
     if (which == kitty) {
-        argv = {"kitty", "--config", private_.path() + "/config/kitty/kitty.conf", "--class", "qrbtest"};
+        argv = {"kitty", "--config", private_.path() + "/config/kitty/kitty.conf", "--name", "qrbtest"};
     } else {
-        // A VT340's sixels with a register for each of 1024 colours, the
+        // The window is found by its instance name (the class stays XTerm,
+        // which the resources name). A VT340's sixels with a register for each of 1024 colours, the
         // fixed 10x20 font of xfonts-base, no border, padding or scroll
         // bar, a cursor that does not blink, white on black.
-        argv = {"xterm", "-class", "qrbtest", "-xrm", "XTerm*decTerminalID: vt340", "-xrm", "*numColorRegisters: 1024",
-                "-xrm", "*cursorBlink: false", "-fn", "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1",
+        argv = {"xterm", "-name", "qrbtest", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+                "XTerm*numColorRegisters: 1024", "-xrm", "XTerm*cursorBlink: false", "-fn", "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1",
                 "-u8", "-geometry", std::to_string(columns) + "x" + std::to_string(rows) + "+0+0", "-b", "0", "-bw",
                 "0", "+sb", "-bg", "#000000", "-fg", "#aaaaaa"};
         if (!options.max_graphic_size.empty()) {
             argv.push_back("-xrm");
-            argv.push_back("*maxGraphicSize: " + options.max_graphic_size);
+            argv.push_back("XTerm*maxGraphicSize: " + options.max_graphic_size);
         }
         argv.push_back("-e");
     }
@@ -208,7 +210,7 @@ std::vector<std::string> x11_terminal::terminal_argv(kind which, const std::vect
 }
 
 std::string x11_terminal::find_window(kind) const {
-    captured found = run_captured({"xdotool", "search", "--onlyvisible", "--class", "qrbtest"}, tool_env());
+    captured found = run_captured({"xdotool", "search", "--onlyvisible", "--classname", "qrbtest"}, tool_env());
     std::vector<std::string> ids = words(found.out);
     return found.status == 0 && !ids.empty() ? ids.front() : std::string{};
 }
