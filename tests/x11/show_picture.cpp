@@ -8,6 +8,10 @@
 //     winsize R C XP YP    the terminal's rows, columns and pixels
 //     keys TEXT            the bytes of the keys it has read (\xNN for
 //                          bytes that are not printable)
+//     replies TEXT         what the terminal answered, as keys are shown,
+//                          to the questions asked before the first picture:
+//                          the kitty graphics query, the largest sixel
+//                          image (XTSMGRAPHICS) and the device attributes
 //
 // q ends it, the terminal put back as it was.
 //
@@ -18,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -139,14 +144,49 @@ void write_all(int fd, const std::string& bytes) {
     }
 }
 
+void escape_into(std::string& out, const char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, c > 32 && c < 127 && c != '\\' ? "%c" : "\\x%02x", c);
+        out += escaped;
+    }
+}
+
+// Whether the bytes end in a reply to Primary Device Attributes,
+// ESC [ ? digits and semicolons c, which every terminal here answers.
+bool ends_in_attributes(const std::string& got) {
+    size_t start = got.rfind("\x1b[?");
+    if (start == std::string::npos || got.empty() || got.back() != 'c') return false;
+    return got.find_first_not_of("0123456789;", start + 3) == got.size() - 1;
+}
+
+// The questions and the answers, read until the attributes come (or ten
+// seconds pass, for a terminal that never answers).
+std::string ask(int tty) {
+    write_all(tty, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;4;0S\x1b[c");
+    std::string got;
+    pollfd p = {tty, POLLIN, 0};
+    while (!ends_in_attributes(got) && poll(&p, 1, 10000) == 1) {
+        char buffer[256];
+        ssize_t n = read(tty, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    std::string shown;
+    escape_into(shown, got.data(), got.size());
+    return shown;
+}
+
 // Written whole under another name and renamed, so that a test never
 // reads half of it.
-void write_marker(const std::string& path, int pictures, int tty, const std::string& keys) {
+void write_marker(const std::string& path, int pictures, int tty, const std::string& keys,
+                  const std::string& replies) {
     winsize ws{};
     ioctl(tty, TIOCGWINSZ, &ws);
     std::string text = "pictures " + std::to_string(pictures) + "\nwinsize " + std::to_string(ws.ws_row) + " " +
                        std::to_string(ws.ws_col) + " " + std::to_string(ws.ws_xpixel) + " " +
-                       std::to_string(ws.ws_ypixel) + "\nkeys " + keys + "\n";
+                       std::to_string(ws.ws_ypixel) + "\nkeys " + keys + "\nreplies " + replies + "\n";
     std::ofstream(path + ".new", std::ios::binary | std::ios::trunc) << text;
     std::rename((path + ".new").c_str(), path.c_str());
 }
@@ -181,23 +221,19 @@ int main(int argc, char** argv) {
     tcsetattr(tty, TCSANOW, &raw);
 
     const std::string clear = protocol == "sixel" ? "\x1b[2J\x1b[H" : "\x1b_Ga=d,q=2\x1b\\\x1b[2J\x1b[H";
+    std::string replies = ask(tty);
     write_all(tty, "\x1b[?25l" + clear + shown[0]);
     int pictures = 1;
     std::string keys;
-    write_marker(marker, pictures, tty, keys);
+    write_marker(marker, pictures, tty, keys, replies);
     for (;;) {
         char typed[64];
         ssize_t n = read(tty, typed, sizeof typed);
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            unsigned char c = static_cast<unsigned char>(typed[i]);
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, c > 32 && c < 127 && c != '\\' ? "%c" : "\\x%02x", c);
-            keys += escaped;
-        }
+        escape_into(keys, typed, static_cast<size_t>(n));
         if (std::string(typed, static_cast<size_t>(n)) == "q") break;
         if (pictures < static_cast<int>(shown.size())) write_all(tty, clear + shown[pictures++]);
-        write_marker(marker, pictures, tty, keys);
+        write_marker(marker, pictures, tty, keys, replies);
     }
     write_all(tty, clear + "\x1b[?25h");
     tcsetattr(tty, TCSANOW, &saved);

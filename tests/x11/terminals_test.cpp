@@ -57,6 +57,7 @@ struct case_ {
     x11_terminal::kind terminal;
     const char* protocol;
     int tolerance;  // sixel registers are in percent: 0x55 comes back as 0x54
+    const char* reply;  // a part of the terminal's answers to the picture program's questions
 };
 
 void PrintTo(const case_& c, std::ostream* out) { *out << c.name; }
@@ -84,6 +85,8 @@ TEST_P(PictureInTerminal, FoundWhereItWasPutAndAKeyChangesIt) {
     EXPECT_TRUE(shown.found) << shown.describe();
     EXPECT_EQ(shown.x, 0);
     EXPECT_EQ(shown.y, 0);
+    EXPECT_EQ(shown.largest_difference, c.tolerance);
+    EXPECT_NE(marker_line(dir, "replies").find(c.reply), std::string::npos) << marker_line(dir, "replies");
     std::istringstream size(marker_line(dir, "winsize"));
     int rows = 0, columns = 0, xpixels = 0, ypixels = 0;
     size >> rows >> columns >> xpixels >> ypixels;
@@ -109,10 +112,40 @@ TEST_P(PictureInTerminal, FoundWhereItWasPutAndAKeyChangesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PictureInTerminal,
-                         ::testing::Values(case_{"kitty_rgb", x11_terminal::kitty, "kitty", 0},
-                                           case_{"kitty_png", x11_terminal::kitty, "kitty-png", 0},
-                                           case_{"xterm_sixel", x11_terminal::xterm, "sixel", 1}),
+                         ::testing::Values(case_{"kitty_rgb", x11_terminal::kitty, "kitty", 0, "_Gi=31;OK"},
+                                           case_{"kitty_png", x11_terminal::kitty, "kitty-png", 0, "_Gi=31;OK"},
+                                           case_{"xterm_sixel", x11_terminal::xterm, "sixel", 1, ";4;"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// xterm draws no sixel image larger than its maxGraphicSize, and says
+// what it is when asked: 1000x1000 unless the harness is told otherwise.
+TEST(XtermGraphicSize, ItsOwnOrAsGiven) {
+    e2e::fixture_dir dir;
+    ASSERT_EQ(png_of(dir, "first.ans", colour_cells(0)).error, "");
+    for (std::string size : {"", "1600x1200"}) {
+        SCOPED_TRACE(size);
+        dir.remove("marker");
+        x11_terminal term(x11_terminal::xterm,
+                          {X11_SHOW_PICTURE, "sixel", dir.path() + "/marker", dir.path() + "/first.ans.png"}, 80, 25,
+                          {.max_graphic_size = size, .env = {}});
+        if (!term.skip_reason().empty()) GTEST_SKIP() << term.skip_reason();
+        ASSERT_EQ(term.error(), "") << term.log();
+        ASSERT_TRUE(wait_until([&] { return marker_line(dir, "pictures") == "1"; })) << term.log();
+        std::string expected = size.empty() ? "1000;1000" : "1600;1200";
+        EXPECT_NE(marker_line(dir, "replies").find("[?2;0;" + expected + "S"), std::string::npos)
+            << marker_line(dir, "replies");
+    }
+}
+
+// Where kitty finds no OpenGL 3.3 the test is skipped with kitty's own
+// words, rather than failed.
+TEST(KittyWithoutOpenGL, IsSkippedSayingSo) {
+    x11_terminal term(x11_terminal::kitty, {"true"}, 80, 25, {.max_graphic_size = {}, .env = {"MESA_GL_VERSION_OVERRIDE=3.0"}});
+    if (term.skip_reason().find("is not installed") != std::string::npos) GTEST_SKIP() << term.skip_reason();
+    EXPECT_EQ(term.error(), "");
+    EXPECT_EQ(term.skip_reason().rfind("kitty cannot get OpenGL 3.3 here: ", 0), 0u) << term.skip_reason();
+    EXPECT_NE(term.skip_reason().find("OpenGL 3.3 drivers"), std::string::npos) << term.skip_reason();
+}
 
 }  // namespace
 }  // namespace x11

@@ -29,6 +29,15 @@ std::string first_line(const std::string& text) {
     return text.substr(start, text.find('\n', start) - start);
 }
 
+// The first line that has the word, else the first line.
+std::string line_with(const std::string& text, const std::string& word) {
+    size_t at = text.find(word);
+    if (at == std::string::npos) return first_line(text);
+    size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
@@ -60,13 +69,9 @@ std::string kitty_config(int columns, int rows) {
            "linux_display_server x11\n";
 }
 
-// kitty says why it cannot draw in words like these when it finds no
-// OpenGL 3.3.
-bool mentions_opengl(const std::string& log) {
-    for (const char* word : {"OpenGL", "GLX", "glfw", "GLFW"})
-        if (log.find(word) != std::string::npos) return true;
-    return false;
-}
+// kitty names what it lacks when it finds no OpenGL 3.3: "kitty requires
+// working OpenGL 3.3 drivers".
+bool mentions_opengl(const std::string& log) { return log.find("OpenGL") != std::string::npos; }
 
 }  // namespace
 
@@ -169,7 +174,7 @@ x11_terminal::x11_terminal(kind which, std::vector<std::string> command, int col
     if (!window_.empty()) return;
     std::string said = log();
     if (gone && which == kitty && mentions_opengl(said)) {
-        skip_ = "kitty cannot get OpenGL 3.3 here: " + first_line(said);
+        skip_ = "kitty cannot get OpenGL 3.3 here: " + line_with(said, "OpenGL");
         return;
     }
     error_ = std::string(program) +
