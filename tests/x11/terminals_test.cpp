@@ -86,6 +86,13 @@ TEST_P(PictureInTerminal, FoundWhereItWasPutAndAKeyChangesIt) {
     EXPECT_EQ(shown.x, 0);
     EXPECT_EQ(shown.y, 0);
     EXPECT_EQ(shown.largest_difference, c.tolerance);
+    image settled = term.settled_screenshot();
+    ASSERT_EQ(settled.error, "");
+    EXPECT_TRUE(find_picture(settled, first, c.tolerance).found);
+    if (c.tolerance > 0) {
+        picture_match exact = find_picture(settled, first, 0);
+        EXPECT_FALSE(exact.found) << "the terminal's colours are exact after all";
+    }
     EXPECT_NE(marker_line(dir, "replies").find(c.reply), std::string::npos) << marker_line(dir, "replies");
     std::istringstream size(marker_line(dir, "winsize"));
     int rows = 0, columns = 0, xpixels = 0, ypixels = 0;
@@ -93,8 +100,8 @@ TEST_P(PictureInTerminal, FoundWhereItWasPutAndAKeyChangesIt) {
     EXPECT_EQ(rows, 25);
     EXPECT_EQ(columns, 80);
     ASSERT_GT(xpixels, 0) << "the terminal gives no size in pixels";
-    std::cout << c.name << ": window up in " << term.start_seconds() << " s, cells of " << xpixels / columns << "x"
-              << ypixels / rows << " pixels\n";
+    std::cout << c.name << ": window up in " << term.start_seconds() << " s, " << settled.width << "x"
+              << settled.height << " pixels, cells of " << xpixels / columns << "x" << ypixels / rows << "\n";
     RecordProperty("cell", std::to_string(xpixels / columns) + "x" + std::to_string(ypixels / rows));
 
     ASSERT_EQ(term.keys("j"), "");

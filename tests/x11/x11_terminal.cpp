@@ -236,6 +236,20 @@ image x11_terminal::screenshot() const {
     return read_xwd(dump.out);
 }
 
+image x11_terminal::settled_screenshot(std::chrono::milliseconds limit) const {
+    image last = screenshot();
+    wait_until(
+        [&] {
+            image next = screenshot();
+            bool same = next.error.empty() && next.width == last.width && next.height == last.height &&
+                        next.pixels == last.pixels;
+            last = std::move(next);
+            return same;
+        },
+        limit);
+    return last;
+}
+
 picture_match x11_terminal::wait_for_picture(const image& picture, int tolerance,
                                              std::chrono::milliseconds limit) const {
     picture_match last;

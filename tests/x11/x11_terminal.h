@@ -81,6 +81,9 @@ public:
     // The terminal's window: its contents as the X server has them. On a
     // failure the image is empty and its error says why.
     image screenshot() const;
+    // Screenshots until two in a row are the same, the terminal done
+    // drawing for now, or the time is up; the last one.
+    image settled_screenshot(std::chrono::milliseconds limit = patience) const;
     // Screenshots until the picture is in one, or the time is up; the last
     // search's result.
     picture_match wait_for_picture(const image& picture, int tolerance,
