@@ -100,6 +100,8 @@ TEST_P(PictureInTerminal, FoundWhereItWasPutAndAKeyChangesIt) {
     EXPECT_EQ(rows, 25);
     EXPECT_EQ(columns, 80);
     ASSERT_GT(xpixels, 0) << "the terminal gives no size in pixels";
+    EXPECT_EQ(term.cell_width(), xpixels / columns);
+    EXPECT_EQ(term.cell_height(), ypixels / rows);
     std::cout << c.name << ": window up in " << term.start_seconds() << " s, " << settled.width << "x"
               << settled.height << " pixels, cells of " << xpixels / columns << "x" << ypixels / rows << "\n";
     RecordProperty("cell", std::to_string(xpixels / columns) + "x" + std::to_string(ypixels / rows));

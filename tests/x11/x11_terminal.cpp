@@ -171,7 +171,16 @@ x11_terminal::x11_terminal(kind which, std::vector<std::string> command, int col
         return !window_.empty();
     });
     start_seconds_ = std::chrono::duration<double>(clock::now() - started).count();
-    if (!window_.empty()) return;
+    if (!window_.empty()) {
+        image shot = screenshot();
+        if (!shot.error.empty()) {
+            error_ = "no screenshot of the window: " + shot.error;
+            return;
+        }
+        cell_width_ = shot.width / columns;
+        cell_height_ = shot.height / rows;
+        return;
+    }
     std::string said = log();
     if (gone && which == kitty && mentions_opengl(said)) {
         skip_ = "kitty cannot get OpenGL 3.3 here: " + line_with(said, "OpenGL");

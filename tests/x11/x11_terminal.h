@@ -96,6 +96,10 @@ public:
 
     // Whether the terminal is still running.
     bool running() { return terminal_.running(); }
+    // A cell's size in pixels, from the window's size when it came up
+    // (kitty's window may be a pixel wider and higher than its cells).
+    int cell_width() const { return cell_width_; }
+    int cell_height() const { return cell_height_; }
     // From starting the terminal to its window on the screen.
     double start_seconds() const { return start_seconds_; }
     // What the terminal wrote on its standard error.
@@ -114,6 +118,7 @@ private:
     child terminal_;
     std::string window_, skip_, error_;
     double start_seconds_ = 0;
+    int cell_width_ = 0, cell_height_ = 0;
 };
 
 }  // namespace x11
