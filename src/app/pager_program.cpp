@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/art_loader.h"
+#include "catalog/art_by_name.h"
 #include "host/console.h"
 #include "host/keydecoder.h"
 #include "host/renderer.h"
@@ -112,7 +113,7 @@ void session::show(size_t index) {
     loader_ = files_.show(index);
     if (loader_ == nullptr) {
         std::string error;
-        std::unique_ptr<named_file> file = named_file::open(names_[index], error);
+        std::unique_ptr<art_source> file = open_art(names_[index], error);
         if (file) {
             loader_ = files_.hold(std::make_unique<art_loader>(std::move(file), load_options{opts_.ice, 0, opts_.format, opts_.codepage, opts_.dialect}));
         } else {
@@ -256,7 +257,7 @@ int run_pager(const options& opts) {
             status = 1;
             continue;
         }
-        if (!named_file::check(name, error)) {
+        if (!check_art(name, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/art_loader.h"
+#include "catalog/art_by_name.h"
 #include "host/printer.h"
 #include "host/standard_output.h"
 
@@ -42,7 +43,7 @@ int run_print(const options& opts) {
     std::string out;
     for (const std::string& name : opts.files) {
         std::string error;
-        std::unique_ptr<named_file> file = named_file::open(name, error);
+        std::unique_ptr<art_source> file = open_art(name, error);
         if (!file) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
