@@ -76,15 +76,16 @@ TEST(Packs, PagerShowsAnEntryAndWalksToTheNext) {
     EXPECT_EQ(foreign_output(term.output()), std::vector<std::string>{});
 }
 
-// An entry of 256 MiB that draws no row: the keys work while it is read,
-// and the memory stays that of a file read from disk, since the entry is
+// An entry of 192 MiB that draws no row: the keys work while it is read,
+// and the memory stays that of a file read from a pipe (the first 64 MiB
+// kept, for drawing again with the record at its end), since the entry is
 // decompressed only a few blocks ahead of the reader.
 TEST(Packs, PagerKeepsItsKeysAndMemoryOnAHugeEntry) {
     fixture_dir dir;
     std::string colours;
-    colours.reserve(256u << 20);
-    while (colours.size() < (256u << 20)) colours += "\x1b[0m\x1b[1;31m";
-    dir.write("bomb.zip", make_pack(kind::zip_deflated, {{"BOMB.ANS", "top\r\n" + colours}}));
+    colours.reserve(192u << 20);
+    while (colours.size() < (192u << 20)) colours += "\x1b[0m\x1b[1;31m";
+    dir.write("bomb.zip", make_pack(kind::zip_deflated, {{"BOMB.ANS", titled("top\r\n" + colours, "at the end")}}));
     colours.clear();
     colours.shrink_to_fit();
     ptyterm term(dir.path(), truecolor_env(), {}, {"bomb.zip/BOMB.ANS"});
@@ -95,6 +96,12 @@ TEST(Packs, PagerKeepsItsKeysAndMemoryOnAHugeEntry) {
         << term.dump();
     term.send("q");
     ASSERT_TRUE(term.wait_for_frame([&] { return term.line(3).empty(); })) << term.dump();
+    // Read to its end: the record's title comes up. A slow build takes a
+    // while; the deadline is only there to stop a hung program.
+    bool read_whole = false;
+    for (int tries = 0; tries < 24 && !read_whole; ++tries)
+        read_whole = term.wait_for_frame([&] { return term.line(25).find("at the end") != std::string::npos; });
+    ASSERT_TRUE(read_whole) << term.dump();
     long peak = std::stol("0" + status_field(term.pid(), "VmHWM"));
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
