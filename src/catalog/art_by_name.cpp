@@ -28,18 +28,20 @@ bool same_blind(std::string_view a, std::string_view b) {
            });
 }
 
-// The entry of this name, listed whole first: the one spelt so, else the
-// only one spelt so without regard to case.
+// The entry of this name: the first spelt so, found as the listing goes;
+// else, once it is whole, the only one spelt so without regard to case.
 std::optional<size_t> find_entry(catalog& folder, std::string_view name) {
-    while (folder.list_more(std::chrono::steady_clock::time_point::max())) {
-    }
     const std::vector<catalog_entry>& entries = folder.entries();
+    size_t looked = 0;
+    for (bool more = true; more;) {
+        more = folder.list_more(std::chrono::steady_clock::time_point::max());
+        for (; looked < entries.size(); ++looked)
+            if (entries[looked].name == name) return looked;
+    }
     std::optional<size_t> blind;
     int blind_count = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].name == name) return i;
+    for (size_t i = 0; i < entries.size(); ++i)
         if (same_blind(entries[i].name, name)) blind = i, ++blind_count;
-    }
     return blind_count == 1 ? blind : std::nullopt;
 }
 

@@ -20,6 +20,7 @@ using clock = std::chrono::steady_clock;
 // Entries kept of one pack at the most, so that a pack of millions of tiny
 // entries cannot take the memory; the listing says where it stopped.
 constexpr size_t max_listed = 1'000'000;
+constexpr size_t news_batch = 64;
 
 // PKZIP's methods (as libarchive names them) that libarchive lists but
 // cannot decompress: the oldest packs' shrink, reduce and implode, and
@@ -109,8 +110,12 @@ void list_pack(pack_listing& l, const std::atomic<bool>& stop) {
         uint64_t size = archive_entry_size_is_set(entry) ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
         l.found.push_back({std::move(path), pack.position(), size, directory ? "" : problem_of(entry, pack.format_name()),
                            directory});
-        lock.unlock();
-        l.news.notify_all();
+        // Told in batches: a catalog waiting for news sees the rest when
+        // its time is up in any case.
+        if (l.found.size() % news_batch == 0) {
+            lock.unlock();
+            l.news.notify_all();
+        }
     }
     l.news.notify_all();
 }

@@ -13,7 +13,7 @@
 namespace qrb {
 namespace {
 
-constexpr size_t block_size = 64 * 1024;
+constexpr size_t block_size = 8192;
 
 using level = pack_stream::level;
 
