@@ -84,12 +84,16 @@ double seconds_of(const child_result& run, std::string& error) {
     return -1;
 }
 
-void pack_list(benchmark::State& state) {
+// unzip's path; empty, and the benchmark skipped, when it is not there.
+std::string unzip_for(benchmark::State& state) {
     std::string unzip = find_program("unzip");
-    if (unzip.empty()) {
-        state.SkipWithError("unzip not found (Debian package unzip)");
-        return;
-    }
+    if (unzip.empty()) state.SkipWithError("unzip not found (Debian package unzip)");
+    return unzip;
+}
+
+void pack_list(benchmark::State& state) {
+    std::string unzip = unzip_for(state);
+    if (unzip.empty()) return;
     const bench_pack& pack = the_pack();
     std::string error;
     size_t listed = 0;
@@ -141,11 +145,8 @@ double open_entry_once(const bench_pack& pack, std::string& error) {
 }
 
 void pack_open(benchmark::State& state) {
-    std::string unzip = find_program("unzip");
-    if (unzip.empty()) {
-        state.SkipWithError("unzip not found (Debian package unzip)");
-        return;
-    }
+    std::string unzip = unzip_for(state);
+    if (unzip.empty()) return;
     const bench_pack& pack = the_pack();
     std::string error;
     std::vector<double> in_process;

@@ -4,19 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <sys/stat.h>
 
 #include "app/art_loader.h"
 #include "catalog/art_by_name.h"
 #include "catalog/packs.h"
 #include "core/pack_files.h"
 #include "core/sauce_record.h"
+#include "e2e/fixture_dir.h"
 
 namespace {
 
 using namespace test_packs;
+using e2e::fixture_dir;
 using qrb::catalog;
 using qrb::entry_kind;
+
+// Writes the file into the folder and gives its path.
+std::string put(const fixture_dir& dir, const std::string& name, const std::string& bytes) {
+    dir.write(name, bytes);
+    return dir.path() + "/" + name;
+}
 
 void list_all(catalog& c) {
     while (c.list_more(std::chrono::steady_clock::time_point::max())) {
@@ -81,11 +88,11 @@ std::vector<pack_item> month_pack() {
 }
 
 TEST(PackCatalog, EveryFormatListsArtAndTextAndReadsTheEntries) {
-    scratch_dir dir;
+    fixture_dir dir;
     for (kind k : {kind::zip_stored, kind::zip_deflated, kind::seven_zip, kind::tar, kind::tar_gz, kind::tar_bz2,
                    kind::tar_xz, kind::tar_zstd, kind::iso}) {
         SCOPED_TRACE(extension(k));
-        std::string path = dir.write(std::string("month.") + extension(k), make_pack(k, month_pack()));
+        std::string path = put(dir, std::string("month.") + extension(k), make_pack(k, month_pack()));
         std::unique_ptr<catalog> pack = open(path);
         ASSERT_TRUE(pack);
         EXPECT_EQ(shown(*pack), (std::vector<std::string>{"FILE_ID.DIZ text", "SUB/", "NOTES.NFO text", "X.ANS"}));
@@ -104,11 +111,11 @@ TEST(PackCatalog, EveryFormatListsArtAndTextAndReadsTheEntries) {
 
 // LHA and RAR, which libarchive reads but does not write, made by hand.
 TEST(PackCatalog, LhaAndRarPacksMadeByHand) {
-    scratch_dir dir;
+    fixture_dir dir;
     const std::vector<pack_item> items = {{"X.ANS", art}, {"FILE_ID.DIZ", diz}, {"GAME.EXE", "MZ"}};
     for (auto [name, bytes] : {std::pair{"old.lzh", make_lha(items)}, std::pair{"old.rar", make_rar(items)}}) {
         SCOPED_TRACE(name);
-        std::unique_ptr<catalog> pack = open(dir.write(name, bytes));
+        std::unique_ptr<catalog> pack = open(put(dir, name, bytes));
         ASSERT_TRUE(pack);
         EXPECT_EQ(shown(*pack), (std::vector<std::string>{"FILE_ID.DIZ text", "X.ANS"}));
         EXPECT_TRUE(pack->problem().empty()) << pack->problem();
@@ -137,9 +144,9 @@ TEST(PackCatalog, IsPackByMarkOrByName) {
 }
 
 TEST(PackCatalog, PacksInsidePacksAreFoldersReadFromTheOuterEntry) {
-    scratch_dir dir;
+    fixture_dir dir;
     std::string inner = make_pack(kind::tar_gz, {{"IN.ANS", sub_art}});
-    std::string path = dir.write("outer.zip", make_pack(kind::zip_deflated, {{"X.ANS", art}, {"inner.tar.gz", inner}}));
+    std::string path = put(dir, "outer.zip", make_pack(kind::zip_deflated, {{"X.ANS", art}, {"inner.tar.gz", inner}}));
     std::unique_ptr<catalog> pack = open(path);
     ASSERT_TRUE(pack);
     EXPECT_EQ(shown(*pack), (std::vector<std::string>{"inner.tar.gz/", "X.ANS"}));
@@ -154,9 +161,9 @@ TEST(PackCatalog, PacksInsidePacksAreFoldersReadFromTheOuterEntry) {
 // A hundred packs one inside the other: each level is a folder, and the
 // art at the bottom reads through all of them.
 TEST(PackCatalog, NestedAHundredDeep) {
-    scratch_dir dir;
+    fixture_dir dir;
     constexpr int depth = 100;
-    std::unique_ptr<catalog> folder = open(dir.write("deep.zip", nested_zip(depth, {"X.ANS", art})));
+    std::unique_ptr<catalog> folder = open(put(dir, "deep.zip", nested_zip(depth, {"X.ANS", art})));
     ASSERT_TRUE(folder);
     for (int level = 0; level < depth; ++level) {
         std::string name = "in" + std::to_string(level) + ".zip";
@@ -172,8 +179,8 @@ TEST(PackCatalog, NestedAHundredDeep) {
 // Names are data: control bytes, bytes that are not UTF-8, "..", and a
 // leading "/" are shown as '?', so none reaches the terminal or the disk.
 TEST(PackCatalog, HostileNamesAreShownWithQuestionMarks) {
-    scratch_dir dir;
-    std::string path = dir.write("names.zip", make_pack(kind::zip_stored, {{"\x1b]0;owned\x07.ans", art},
+    fixture_dir dir;
+    std::string path = put(dir, "names.zip", make_pack(kind::zip_stored, {{"\x1b]0;owned\x07.ans", art},
                                                                           {"bad\xff\xfe.ans", art},
                                                                           {"../../up.ans", art},
                                                                           {"/etc/abs.ans", art},
@@ -196,16 +203,16 @@ TEST(PackCatalog, HostileNamesAreShownWithQuestionMarks) {
 // Entries that libarchive lists but cannot decompress say why in the
 // list, and opening them says it again.
 TEST(PackCatalog, UnreadableEntriesSayWhy) {
-    scratch_dir dir;
+    fixture_dir dir;
     std::string stored = make_pack(kind::zip_stored, {{"OLD.ANS", art}, {"OLDER.ANS", art}, {"NEW.ANS", art}});
     std::string old = with_zip_method(with_zip_method(stored, 0, 1), 1, 6);
     struct check {
         std::string pack, entry, reason;
     };
     const check cases[] = {
-        {dir.write("old.zip", old), "OLD.ANS", "compressed by shrinking, which cannot be decompressed"},
-        {dir.write("old.zip", old), "OLDER.ANS", "compressed by imploded, which cannot be decompressed"},
-        {dir.write("secret.zip", make_pack(kind::zip_encrypted, {{"HIDDEN.ANS", art}})), "HIDDEN.ANS", "encrypted"},
+        {put(dir, "old.zip", old), "OLD.ANS", "compressed by shrinking, which cannot be decompressed"},
+        {put(dir, "old.zip", old), "OLDER.ANS", "compressed by imploded, which cannot be decompressed"},
+        {put(dir, "secret.zip", make_pack(kind::zip_encrypted, {{"HIDDEN.ANS", art}})), "HIDDEN.ANS", "encrypted"},
     };
     for (const check& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -225,7 +232,7 @@ TEST(PackCatalog, UnreadableEntriesSayWhy) {
 // A pack cut short or spoilt lists what could be read, and says where it
 // stopped.
 TEST(PackCatalog, DamagedPacksListWhatCanBeRead) {
-    scratch_dir dir;
+    fixture_dir dir;
     std::vector<pack_item> items;
     uint32_t seed = 1;
     for (int i = 0; i < 40; ++i) {
@@ -241,7 +248,7 @@ TEST(PackCatalog, DamagedPacksListWhatCanBeRead) {
                                std::pair{"cut.tar.gz", tgz.substr(0, tgz.size() / 2)},
                                std::pair{"spoilt.zip", spoilt.substr(0, spoilt.size() * 3 / 4)}}) {
         SCOPED_TRACE(name);
-        std::unique_ptr<catalog> pack = open(dir.write(name, bytes));
+        std::unique_ptr<catalog> pack = open(put(dir, name, bytes));
         ASSERT_TRUE(pack);
         list_all(*pack);
         EXPECT_GT(pack->entries().size(), 3u);
@@ -249,13 +256,13 @@ TEST(PackCatalog, DamagedPacksListWhatCanBeRead) {
         EXPECT_NE(pack->problem().find("the listing stopped after"), std::string::npos) << pack->problem();
         EXPECT_EQ(entry_bytes(*pack, "ART10.ANS"), items[0].bytes);
     }
-    std::unique_ptr<catalog> bare = open(dir.write("bare.zip", "PK\x03\x04"));
+    std::unique_ptr<catalog> bare = open(put(dir, "bare.zip", "PK\x03\x04"));
     ASSERT_TRUE(bare);
     list_all(*bare);
     EXPECT_TRUE(bare->entries().empty());
     EXPECT_NE(bare->problem().find("the listing stopped after 0 entries"), std::string::npos) << bare->problem();
     std::string error;
-    std::string text = dir.write("text.zip", "\x1b[1mnot a pack at all\r\n");
+    std::string text = put(dir, "text.zip", "\x1b[1mnot a pack at all\r\n");
     EXPECT_FALSE(qrb::open_pack(text, error));
     EXPECT_EQ(error, "qrbview: " + text + ": Unrecognized archive format");
 }
@@ -263,10 +270,10 @@ TEST(PackCatalog, DamagedPacksListWhatCanBeRead) {
 // A decompression bomb is read as a huge file is: up to the row bound,
 // then no more.
 TEST(PackCatalog, BombStopsAtTheRowBound) {
-    scratch_dir dir;
+    fixture_dir dir;
     std::string rows;
     for (int i = 0; i < (32 << 20); ++i) rows += "X\n";
-    std::unique_ptr<catalog> pack = open(dir.write("bomb.zip", make_pack(kind::zip_deflated, {{"BOMB.ANS", rows}})));
+    std::unique_ptr<catalog> pack = open(put(dir, "bomb.zip", make_pack(kind::zip_deflated, {{"BOMB.ANS", rows}})));
     ASSERT_TRUE(pack);
     std::string error;
     std::unique_ptr<qrb::art_source> source = pack->open_entry(index_of(*pack, "BOMB.ANS"), error);
@@ -284,10 +291,10 @@ TEST(PackCatalog, BombStopsAtTheRowBound) {
 // A hundred thousand entries: listed a part at a time, so that a caller
 // gets its keys between the parts, and all of them in the end.
 TEST(PackCatalog, AHundredThousandEntriesListedInParts) {
-    scratch_dir dir;
+    fixture_dir dir;
     std::vector<pack_item> items;
     for (int i = 0; i < 100000; ++i) items.push_back({"A" + std::to_string(100000 + i) + ".ANS", "x"});
-    std::unique_ptr<catalog> pack = open(dir.write("many.zip", make_pack(kind::zip_stored, items)));
+    std::unique_ptr<catalog> pack = open(put(dir, "many.zip", make_pack(kind::zip_stored, items)));
     ASSERT_TRUE(pack);
     EXPECT_TRUE(pack->list_more(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
     EXPECT_LT(pack->entries().size(), items.size());
@@ -299,9 +306,9 @@ TEST(PackCatalog, AHundredThousandEntriesListedInParts) {
 // PACK/NAME as the archive site writes it, through sub-folders and packs
 // inside packs; a plain file of that name comes first.
 TEST(PackCatalog, ArtByNameOpensEntriesOfPacks) {
-    scratch_dir dir;
+    fixture_dir dir;
     std::string inner = make_pack(kind::zip_deflated, {{"IN.ANS", sub_art}});
-    dir.write("pack.zip", make_pack(kind::zip_deflated, {{"X.ANS", art}, {"SUB/Y.ANS", sub_art}, {"inner.zip", inner},
+    put(dir, "pack.zip", make_pack(kind::zip_deflated, {{"X.ANS", art}, {"SUB/Y.ANS", sub_art}, {"inner.zip", inner},
                                                          {"secret.ans", art}}));
     std::string p = dir.path() + "/pack.zip";
     struct check {
@@ -327,8 +334,8 @@ TEST(PackCatalog, ArtByNameOpensEntriesOfPacks) {
         EXPECT_EQ(qrb::check_art(c.name, error), c.error.empty());
     }
     // A file whose name looks like an entry's is that file.
-    mkdir((dir.path() + "/real.zip").c_str(), 0755);
-    dir.write("real.zip/X.ANS", "plain");
+    dir.make_subdir("real.zip");
+    put(dir, "real.zip/X.ANS", "plain");
     std::string error;
     std::unique_ptr<qrb::art_source> plain = qrb::open_art(dir.path() + "/real.zip/X.ANS", error);
     ASSERT_TRUE(plain) << error;
@@ -339,11 +346,11 @@ TEST(PackCatalog, ArtByNameOpensEntriesOfPacks) {
 
 // The SAUCE record at an entry's end is known once the entry is read.
 TEST(PackCatalog, RecordAtTheEntrysEnd) {
-    scratch_dir dir;
+    fixture_dir dir;
     fixture::sauce_fields fields;
     fields.title = "The title";
     std::string body = art + fixture::sauce_bytes(fields);
-    std::unique_ptr<catalog> pack = open(dir.write("rec.zip", make_pack(kind::zip_deflated, {{"R.ANS", body}})));
+    std::unique_ptr<catalog> pack = open(put(dir, "rec.zip", make_pack(kind::zip_deflated, {{"R.ANS", body}})));
     ASSERT_TRUE(pack);
     std::string error;
     std::unique_ptr<qrb::art_source> source = pack->open_entry(index_of(*pack, "R.ANS"), error);

@@ -2,9 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -176,24 +173,6 @@ std::string nested_zip(int depth, const pack_item& item) {
     for (int level = depth - 1; level >= 0; --level)
         bytes = make_pack(kind::zip_stored, {{"in" + std::to_string(level) + ".zip", bytes}});
     return bytes;
-}
-
-scratch_dir::scratch_dir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qrb-packs-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-    path_ = pattern;
-}
-
-scratch_dir::~scratch_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string scratch_dir::write(const std::string& name, const std::string& bytes) const {
-    std::string path = path_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
 }
 
 }  // namespace test_packs

@@ -35,19 +35,4 @@ std::string with_zip_method(std::string zip, int index, uint16_t method);
 // in0.zip/in1.zip/.../X.ANS.
 std::string nested_zip(int depth, const pack_item& item);
 
-// A fresh folder under TMPDIR for one test's packs, removed with them.
-class scratch_dir {
-public:
-    scratch_dir();
-    ~scratch_dir();
-    scratch_dir(const scratch_dir&) = delete;
-    scratch_dir& operator=(const scratch_dir&) = delete;
-    const std::string& path() const { return path_; }
-    // Writes the file in the folder and gives its path.
-    std::string write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string path_;
-};
-
 }  // namespace test_packs
