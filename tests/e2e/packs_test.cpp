@@ -76,6 +76,16 @@ TEST(Packs, PagerShowsAnEntryAndWalksToTheNext) {
     EXPECT_EQ(foreign_output(term.output()), std::vector<std::string>{});
 }
 
+// What the pager may take while it reads the huge entry below: the 64 MiB
+// kept, and the rest; twice that under AddressSanitizer, whose freed
+// memory waits in quarantine. Read ahead without a bound, the entry takes
+// 190 MiB (360 MiB under AddressSanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long huge_entry_memory_kib = 256L << 10;
+#else
+constexpr long huge_entry_memory_kib = 128L << 10;
+#endif
+
 // An entry of 192 MiB that draws no row: the keys work while it is read,
 // and the memory stays that of a file read from a pipe (the first 64 MiB
 // kept, for drawing again with the record at its end), since the entry is
@@ -106,7 +116,7 @@ TEST(Packs, PagerKeepsItsKeysAndMemoryOnAHugeEntry) {
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 128L << 10) << "peak resident size in KiB";
+    EXPECT_LT(peak, huge_entry_memory_kib) << "peak resident size in KiB";
 }
 
 TEST(Packs, PrintAnEntryInAnyFolderOfThePack) {
