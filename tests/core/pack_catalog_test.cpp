@@ -289,18 +289,26 @@ TEST(PackCatalog, BombStopsAtTheRowBound) {
 }
 
 // A hundred thousand entries: listed a part at a time, so that a caller
-// gets its keys between the parts, and all of them in the end.
+// gets its keys between the parts, and all of them in the end. The
+// sub-folder's catalog shares the listing, which is whole by then: all of
+// it is there to be taken at once, and a call whose time is up takes a
+// part.
 TEST(PackCatalog, AHundredThousandEntriesListedInParts) {
     fixture_dir dir;
     std::vector<pack_item> items;
-    for (int i = 0; i < 100000; ++i) items.push_back({"A" + std::to_string(100000 + i) + ".ANS", "x"});
+    for (int i = 0; i < 100000; ++i) items.push_back({"SUB/A" + std::to_string(100000 + i) + ".ANS", "x"});
     std::unique_ptr<catalog> pack = open(put(dir, "many.zip", make_pack(kind::zip_stored, items)));
     ASSERT_TRUE(pack);
-    EXPECT_TRUE(pack->list_more(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
-    EXPECT_LT(pack->entries().size(), items.size());
-    list_all(*pack);
-    EXPECT_EQ(pack->entries().size(), items.size());
-    EXPECT_EQ(entry_bytes(*pack, "A199999.ANS"), "x");
+    EXPECT_EQ(shown(*pack), std::vector<std::string>{"SUB/"});
+    std::string error;
+    std::unique_ptr<catalog> sub = pack->open_folder(index_of(*pack, "SUB"), error);
+    ASSERT_TRUE(sub) << error;
+    EXPECT_TRUE(sub->list_more(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
+    EXPECT_GT(sub->entries().size(), 0u);
+    EXPECT_LT(sub->entries().size(), items.size());
+    list_all(*sub);
+    EXPECT_EQ(sub->entries().size(), items.size());
+    EXPECT_EQ(entry_bytes(*sub, "A199999.ANS"), "x");
 }
 
 // PACK/NAME as the archive site writes it, through sub-folders and packs
