@@ -167,7 +167,6 @@ void pack_open(benchmark::State& state) {
         return;
     }
     state.counters["open_s"] = opened;
-    state.counters["files"] = 1;
     state.counters["qrbview_s"] = t.first_seconds;
     state.counters["peer_s"] = t.second_seconds;
     state.counters["time_ratio"] = t.ratio;

@@ -229,7 +229,11 @@ void print_packs(const results& r) {
     row("an entry opened, first bytes", shown(scaled(opened, 1e3), "%.2f ms"), "",
         "pack opened, listed, entry found and read; target < one frame (16.7 ms): " +
             std::string(verdict(opened, [](double v) { return v < 1.0 / 60; })));
-    print_program(r, "pack_open", "--print PACK/NAME", "unzip -p PACK NAME", "unzip -p", 2);
+    row("--print PACK/NAME, a child", shown(scaled(r.counter("pack_open", "qrbview_s"), 1e3), "%.2f ms"),
+        shown(scaled(r.counter("pack_open", "peer_s"), 1e3), "%.2f ms"), "against unzip -p PACK NAME, a child");
+    row("  qrbview / unzip -p (time)", shown(r.counter("pack_open", "time_ratio"), "%.2fx"), "",
+        "the program's start, libarchive's libraries loaded, is most of it; " +
+            shown(r.counter("pack_open", "rounds"), "%.0f") + " rounds");
 }
 
 void print_png_memory(const results& r) {

@@ -121,6 +121,7 @@ void list_pack(pack_listing& l, const std::atomic<bool>& stop) {
 }
 
 std::shared_ptr<pack_listing> start_listing(const pack_place& place) {
+    pack_stream::prepare();
     auto listing = std::make_shared<pack_listing>(place);
     pack_listing* l = listing.get();
     listing->reader = std::make_unique<worker>([l](const std::atomic<bool>& stop) { list_pack(*l, stop); });

@@ -158,6 +158,7 @@ private:
 }  // namespace
 
 std::unique_ptr<art_source> open_pack_entry(const pack_place& place, uint64_t position, std::string name) {
+    pack_stream::prepare();
     return std::make_unique<pack_entry_source>(place, position, std::move(name));
 }
 

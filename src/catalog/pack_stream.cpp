@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +79,15 @@ std::string error_of(archive* a) {
 }
 
 }  // namespace
+
+// libarchive turns the DOS time of each zip or lha entry into a time_t
+// with mktime, and glibc reads the zone file again at every call while TZ
+// is unset: a stat an entry, a third of the listing's time. TZ naming the
+// same file makes it read once. Set before any thread can read it.
+void pack_stream::prepare() {
+    static std::once_flag once;
+    std::call_once(once, [] { setenv("TZ", ":/etc/localtime", 0); });
+}
 
 pack_stream::~pack_stream() {
     for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) archive_read_free((*it)->a);

@@ -26,6 +26,10 @@ public:
     pack_stream(const pack_stream&) = delete;
     pack_stream& operator=(const pack_stream&) = delete;
 
+    // Readies the process for libarchive; once, before the first thread
+    // that reads a pack is started.
+    static void prepare();
+
     // Opens the pack at `path`, then the pack at each position of `route`
     // in the one before. False, with the reason, when one cannot be.
     bool open(const std::string& path, const std::vector<uint64_t>& route, std::string& error);
