@@ -109,11 +109,13 @@ TEST(PackCatalog, EveryFormatListsArtAndTextAndReadsTheEntries) {
     }
 }
 
-// LHA and RAR, which libarchive reads but does not write, made by hand.
-TEST(PackCatalog, LhaAndRarPacksMadeByHand) {
+// LHA, RAR and CAB, which libarchive reads but does not write, made by
+// hand.
+TEST(PackCatalog, LhaRarAndCabPacksMadeByHand) {
     fixture_dir dir;
     const std::vector<pack_item> items = {{"X.ANS", art}, {"FILE_ID.DIZ", diz}, {"GAME.EXE", "MZ"}};
-    for (auto [name, bytes] : {std::pair{"old.lzh", make_lha(items)}, std::pair{"old.rar", make_rar(items)}}) {
+    for (auto [name, bytes] : {std::pair{"old.lzh", make_lha(items)}, std::pair{"old.rar", make_rar(items)},
+                               std::pair{"old.cab", make_cab(items)}}) {
         SCOPED_TRACE(name);
         std::unique_ptr<catalog> pack = open(put(dir, name, bytes));
         ASSERT_TRUE(pack);

@@ -152,6 +152,52 @@ std::string make_rar(const std::vector<pack_item>& items) {
     return out + block(0x7B, 0x4000, "");
 }
 
+std::string make_cab(const std::vector<pack_item>& items) {
+    std::string files, data;
+    uint32_t offset = 0;
+    for (const pack_item& item : items) {
+        put32(files, static_cast<uint32_t>(item.bytes.size()));
+        put32(files, offset);  // in the folder's bytes
+        put16(files, 0);       // the folder
+        put16(files, 0x5821);  // DOS date
+        put16(files, 0);       // DOS time
+        put16(files, 0x20);    // attributes
+        files += item.name + '\0';
+        data += item.bytes;
+        offset += static_cast<uint32_t>(item.bytes.size());
+    }
+    // The folder's bytes in blocks of up to 32 KiB, no checksum (0).
+    std::string blocks;
+    uint16_t block_count = 0;
+    for (size_t at = 0; at < data.size() || block_count == 0; at += 32768, ++block_count) {
+        std::string part = data.substr(at, 32768);
+        put32(blocks, 0);
+        put16(blocks, static_cast<uint32_t>(part.size()));
+        put16(blocks, static_cast<uint32_t>(part.size()));
+        blocks += part;
+    }
+    const uint32_t header_size = 36, folder_size = 8;
+    uint32_t files_at = header_size + folder_size;
+    uint32_t data_at = files_at + static_cast<uint32_t>(files.size());
+    std::string out = "MSCF";
+    put32(out, 0);
+    put32(out, data_at + static_cast<uint32_t>(blocks.size()));
+    put32(out, 0);
+    put32(out, files_at);
+    put32(out, 0);
+    out += '\x03';  // version 1.3
+    out += '\x01';
+    put16(out, 1);  // folders
+    put16(out, static_cast<uint32_t>(items.size()));
+    put16(out, 0);  // flags
+    put16(out, 0);  // set
+    put16(out, 0);  // number in the set
+    put32(out, data_at);
+    put16(out, block_count);
+    put16(out, 0);  // stored
+    return out + files + blocks;
+}
+
 std::string with_zip_method(std::string zip, int index, uint16_t method) {
     auto patch = [&](const std::string& signature, size_t method_at) {
         size_t at = 0;

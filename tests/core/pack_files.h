@@ -1,6 +1,6 @@
 // Packs for the tests, made with libarchive's writer (zip stored or
 // deflated, encrypted, 7z, tar with each compressor, ISO 9660), and by hand
-// from the format's bytes where libarchive can only read it (LHA, RAR)
+// from the format's bytes where libarchive can only read it (LHA, RAR, CAB)
 // or where a pack is to be damaged or use a method no writer has.
 #pragma once
 
@@ -22,10 +22,11 @@ const char* extension(kind k);  // "zip", "7z", "tar.gz"...
 // The pack's bytes.
 std::string make_pack(kind k, const std::vector<pack_item>& items);
 
-// An LHA pack (level 0 headers, -lh0- stored) and a RAR 4 pack (stored),
-// byte by byte.
+// An LHA pack (level 0 headers, -lh0- stored), a RAR 4 pack (stored) and
+// a cabinet (one folder, uncompressed), byte by byte.
 std::string make_lha(const std::vector<pack_item>& items);
 std::string make_rar(const std::vector<pack_item>& items);
+std::string make_cab(const std::vector<pack_item>& items);
 
 // A stored zip whose entry `index` claims PKZIP's method `method` (1:
 // shrink, 6: implode) in its local header and in the directory.
