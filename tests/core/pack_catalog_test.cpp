@@ -141,6 +141,7 @@ TEST(PackCatalog, IsPackByMarkOrByName) {
         {"a.iso", "\0\0\0\0"sv, true},            {"ENTRY.ZIP", ""sv, true},
         {"ENTRY.LZH", ""sv, true},               {"ENTRY.ANS", ""sv, false},
         {"x.tar.zst", ""sv, true},               {"x.txt", "hello"sv, false},
+        {"OLD.ARJ", "\x60\xEA\x29\x00"sv, true},    {"a.cab", "MSCF\0\0\0\0"sv, true},
     };
     for (const check& c : cases) EXPECT_EQ(qrb::is_pack(c.name, head(c.head)), c.pack) << c.name;
 }
