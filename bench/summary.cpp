@@ -299,6 +299,17 @@ void print_startup(const results& r) {
                 shown(r.counter("startup_first_frame", "frame_bytes"), "%.0f").c_str());
 }
 
+void print_folder(const results& r) {
+    const std::string b = "folder_listing";
+    std::printf("\nA folder of %s files in the browser (%s of them art)\n", shown(r.counter(b, "files"), "%.0f").c_str(),
+                shown(r.counter(b, "listed"), "%.0f").c_str());
+    std::printf("  the first frame: %s, with %s entries of the first slice\n",
+                shown(r.counter(b, "first_frame_ms"), "%.1f ms").c_str(),
+                shown(r.counter(b, "first_slice_entries"), "%.0f").c_str());
+    std::printf("  the whole listing: %s against ls -l: %s (%s)\n", shown(r.counter(b, "listing_ms"), "%.1f ms").c_str(),
+                shown(r.counter(b, "ls_ms"), "%.1f ms").c_str(), shown(r.counter(b, "time_ratio"), "%.2fx").c_str());
+}
+
 void print_memory(const results& r) {
     std::printf("\nPeak RSS viewing one file (rss_probe: the program's own reading path)\n");
     value small = r.counter("peak_rss/1KB", "peak_rss_KiB");
@@ -364,6 +375,7 @@ void print_summary(const results& measured) {
     print_frames(measured);
     print_pager(measured);
     print_startup(measured);
+    print_folder(measured);
     print_memory(measured);
     print_named_memory(measured);
     print_pager_files(measured);

@@ -27,26 +27,22 @@ using clock = std::chrono::steady_clock;
 constexpr auto frame_interval = std::chrono::milliseconds(33);
 // How long one round of the loop reads a file before it looks at the keys.
 constexpr auto read_slice = std::chrono::milliseconds(8);
+// The most bytes drawn between two looks at the clock: a few bytes of
+// crafted art can take long to draw, and the keys are not to wait for a
+// whole piece of the file.
+constexpr uint64_t read_piece = 4096;
 constexpr auto escape_wait = std::chrono::milliseconds(30);
-
-colourmode pager_colours(colour_choice choice) {
-    switch (choice) {
-    case colour_choice::truecolor: return colourmode::truecolor;
-    case colour_choice::cube256: return colourmode::cube256;
-    case colour_choice::ansi16: return colourmode::ansi16;
-    case colour_choice::automatic:
-    case colour_choice::never: break;  // art needs its colours on a terminal
-    }
-    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
-}
 
 class session {
 public:
-    session(std::vector<std::string> names, std::vector<bool> reopenable, const options& opts)
-        : names_(std::move(names)), files_(std::move(reopenable)), opts_(opts),
-          renderer_(pager_colours(opts.colour)) {}
+    session(file_opener open, std::vector<bool> reopenable, const options& opts, keydecoder* keys = nullptr)
+        : open_(std::move(open)), files_(std::move(reopenable)), opts_(opts),
+          renderer_(pager_colours(opts.colour)), keys_(keys != nullptr ? *keys : own_keys_) {}
 
     void run();
+    // The pager on a terminal set up already, from file `first` until q or
+    // Esc; the file shown last.
+    size_t run_from(size_t first);
 
 private:
     void show(size_t index);
@@ -58,7 +54,7 @@ private:
     void present();
     void wait();
 
-    std::vector<std::string> names_;
+    file_opener open_;
     held_files<art_loader> files_;
     const options& opts_;
     size_t current_ = 0;
@@ -67,7 +63,8 @@ private:
     canvas empty_{80, 1};
     pager pager_;
     renderer renderer_;
-    keydecoder keys_;
+    keydecoder own_keys_;
+    keydecoder& keys_;  // own_keys_, or the browser's, so that keys typed ahead are kept for it
     frame frame_;
     std::string out_;
     user_terminal& port_ = the_user_terminal();
@@ -84,8 +81,13 @@ private:
 
 void session::run() {
     port_.setup();
+    run_from(0);
+    terminal::restore();
+}
+
+size_t session::run_from(size_t first) {
     resize();
-    show(0);
+    show(first);
     while (!quit_) {
         terminal_events events = port_.take_events();
         if (events.resized || events.resumed) resize();
@@ -101,7 +103,7 @@ void session::run() {
         if (dirty_) present();
         wait();
     }
-    terminal::restore();
+    return current_;
 }
 
 const document& session::current_doc() const { return loader_ ? loader_->doc() : failed_; }
@@ -113,13 +115,14 @@ void session::show(size_t index) {
     loader_ = files_.show(index);
     if (loader_ == nullptr) {
         std::string error;
-        std::unique_ptr<art_source> file = open_art(names_[index], error);
+        std::unique_ptr<art_source> file = open_(index, error);
         if (file) {
             loader_ = files_.hold(std::make_unique<art_loader>(std::move(file), load_options{opts_.ice, 0, opts_.format, opts_.codepage, opts_.dialect}));
         } else {
             // Gone since the start: the status line says why.
             constexpr std::string_view program = "qrbview: ";
-            failed_ = document{error.substr(program.size()), &empty_, nullptr, false, false};
+            if (error.starts_with(program)) error.erase(0, program.size());
+            failed_ = document{error, &empty_, nullptr, false, false};
         }
     }
     pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
@@ -166,7 +169,7 @@ void session::read_some() {
     if (loader == nullptr || loader->done()) return;
     auto until = clock::now() + read_slice;
     art_loader::progress p = art_loader::progress::more;
-    while (p == art_loader::progress::more && clock::now() < until) p = loader->step();
+    while (p == art_loader::progress::more && clock::now() < until) p = loader->step(read_piece);
     data_waiting_ = p == art_loader::progress::waiting;
     pager_.update(loader->doc());
     if (p == art_loader::progress::done || clock::now() - last_present_ >= frame_interval) dirty_ = true;
@@ -242,6 +245,17 @@ void session::wait() {
 
 }  // namespace
 
+colourmode pager_colours(colour_choice choice) {
+    switch (choice) {
+    case colour_choice::truecolor: return colourmode::truecolor;
+    case colour_choice::cube256: return colourmode::cube256;
+    case colour_choice::ansi16: return colourmode::ansi16;
+    case colour_choice::automatic:
+    case colour_choice::never: break;  // art needs its colours on a terminal
+    }
+    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
+}
+
 int run_pager(const options& opts) {
     // Every file is looked at first, so that the ones that cannot be shown
     // are named before the screen is taken; each is closed again at once,
@@ -270,9 +284,16 @@ int run_pager(const options& opts) {
         std::fputs("qrbview: no terminal to read keys from\n", stderr);
         return 1;
     }
-    session s(std::move(names), std::move(reopenable), opts);
+    session s([&names](size_t index, std::string& error) -> std::unique_ptr<art_source> {
+        return open_art(names[index], error);
+    }, std::move(reopenable), opts);
     s.run();
     return status;
+}
+
+size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys) {
+    session s(open, std::vector<bool>(count, true), opts, &keys);
+    return s.run_from(first);
 }
 
 }  // namespace qrb::app

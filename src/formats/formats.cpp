@@ -47,13 +47,6 @@ std::string lower_extension(std::string_view name) {
     return ext;
 }
 
-const art_format* format_by_extension(std::string_view file_name) {
-    std::string ext = lower_extension(file_name);
-    for (const art_format* f : table)
-        if (!ext.empty() && has_extension(*f, ext)) return f;
-    return nullptr;
-}
-
 header_match starts_with(std::span<const uint8_t> head, std::string_view magic) {
     size_t n = std::min(head.size(), magic.size());
     for (size_t i = 0; i < n; ++i)
@@ -96,8 +89,15 @@ const art_format* detect_format(const sauce* record, std::span<const uint8_t> he
         if (m == header_match::more) undecided = true;
     }
     if (undecided && !at_end) return nullptr;
-    const art_format* by_name = format_by_extension(file_name);
-    return by_name != nullptr ? by_name : &ansi_text_format;
+    const art_format* named = format_of_extension(file_name);
+    return named != nullptr ? named : &ansi_text_format;
+}
+
+const art_format* format_of_extension(std::string_view file_name) {
+    std::string ext = lower_extension(file_name);
+    for (const art_format* f : table)
+        if (!ext.empty() && has_extension(*f, ext)) return f;
+    return nullptr;
 }
 
 }  // namespace qrb

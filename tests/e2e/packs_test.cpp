@@ -119,6 +119,51 @@ TEST(Packs, PagerKeepsItsKeysAndMemoryOnAHugeEntry) {
     EXPECT_LT(peak, huge_entry_memory_kib) << "peak resident size in KiB";
 }
 
+int row_with(const ptyterm& term, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (term.line(r).find(text) != std::string::npos) return r;
+    return 0;
+}
+
+// Moves the highlight to the row with the text and opens it.
+bool open_row(ptyterm& term, const std::string& text) {
+    if (!term.wait_for_frame([&] { return row_with(term, text) > 0; })) return false;
+    term.send("/" + text + "\r\r");
+    return true;
+}
+
+// The browser over a pack: its entries, one opened in the pager and the
+// way back, a pack inside it gone into, and an entry that cannot be read.
+TEST(Packs, BrowserListsThePackAndOpensItsEntries) {
+    pack_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"pack.zip"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "X.ANS") > 0 && row_with(term, "inner.zip") > 0; }))
+        << term.dump();
+    EXPECT_GT(row_with(term, "FILE_ID.DIZ"), 0) << term.dump();
+    EXPECT_GT(row_with(term, "SUB"), 0) << term.dump();
+    EXPECT_EQ(row_with(term, "SETUP.EXE"), 0) << term.dump();
+    ASSERT_TRUE(open_row(term, "X.ANS"));
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "HELLO"; })) << term.dump();
+    term.send("q");
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "inner.zip") > 0; })) << term.dump();
+    ASSERT_TRUE(open_row(term, "inner.zip"));
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "IN.ANS") > 0; })) << term.dump();
+    ASSERT_TRUE(open_row(term, "IN.ANS"));
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "two packs down"; })) << term.dump();
+    term.send("q");
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "IN.ANS") > 0; })) << term.dump();
+    term.send("\x7f");  // Backspace: up to the pack
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "OLD.ANS") > 0; })) << term.dump();
+    ASSERT_TRUE(open_row(term, "OLD.ANS"));
+    // The reason in the list, and on the status line once it is opened.
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(25).find("shrinking") != std::string::npos; }))
+        << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(term.output(), true), std::vector<std::string>{});
+}
+
 TEST(Packs, PrintAnEntryInAnyFolderOfThePack) {
     pack_fixture f;
     detached_result r = run(f.dir, {"--print", "--color=never", "pack.zip/X.ANS", "pack.zip/SUB/Y.ANS",
