@@ -216,6 +216,26 @@ void print_programs(const results& r) {
         "");
 }
 
+void print_packs(const results& r) {
+    std::printf("\nA pack of %s entries of the art, deflated, %s, against unzip on the same pack, medians\n",
+                shown(r.counter("pack_list", "entries"), "%.0f").c_str(),
+                shown(scaled(r.counter("pack_list", "pack_bytes"), 1.0 / (1 << 20)), "%.1f MiB").c_str());
+    row("", "qrbview", "unzip");
+    value listed = r.counter("pack_list", "qrbview_s");
+    row("listed whole", shown(scaled(listed, 1e3), "%.2f ms"), shown(scaled(r.counter("pack_list", "peer_s"), 1e3), "%.2f ms"),
+        "in this process against unzip -l, a child; target < 100 ms: " +
+            std::string(verdict(listed, [](double v) { return v < 0.1; })));
+    value opened = r.counter("pack_open", "open_s");
+    row("an entry opened, first bytes", shown(scaled(opened, 1e3), "%.2f ms"), "",
+        "pack opened, listed, entry found and read; target < one frame (16.7 ms): " +
+            std::string(verdict(opened, [](double v) { return v < 1.0 / 60; })));
+    row("--print PACK/NAME, a child", shown(scaled(r.counter("pack_open", "qrbview_s"), 1e3), "%.2f ms"),
+        shown(scaled(r.counter("pack_open", "peer_s"), 1e3), "%.2f ms"), "against unzip -p PACK NAME, a child");
+    row("  qrbview / unzip -p (time)", shown(r.counter("pack_open", "time_ratio"), "%.2fx"), "",
+        "the program's start, libarchive's libraries loaded, is most of it; " +
+            shown(r.counter("pack_open", "rounds"), "%.0f") + " rounds");
+}
+
 void print_png_memory(const results& r) {
     std::printf("\nPeak RSS and time of qrbview --png FILE -o PICTURE for canvases at the row bound\n");
     auto line = [&](const char* label, const char* bench) {
@@ -362,6 +382,7 @@ void print_summary(const results& measured) {
     print_programs(measured);
     print_png_memory(measured);
     print_formats(measured);
+    print_packs(measured);
     std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include "app/entry_reading.h"
 #include "app/pager_program.h"
 #include "browser/browser.h"
+#include "catalog/art_by_name.h"
 #include "catalog/names_catalog.h"
 #include "catalog/open_catalog.h"
 #include "host/console.h"
@@ -351,7 +352,7 @@ int run_browser(const options& opts) {
             status = 1;
             continue;
         }
-        if (!is_named_catalog(name) && !named_file::check(name, error)) {
+        if (!is_named_catalog(name) && !check_art(name, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;

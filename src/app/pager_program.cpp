@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/art_loader.h"
+#include "catalog/art_by_name.h"
 #include "host/console.h"
 #include "host/keydecoder.h"
 #include "host/renderer.h"
@@ -270,7 +271,7 @@ int run_pager(const options& opts) {
             status = 1;
             continue;
         }
-        if (!named_file::check(name, error)) {
+        if (!check_art(name, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;
@@ -284,7 +285,7 @@ int run_pager(const options& opts) {
         return 1;
     }
     session s([&names](size_t index, std::string& error) -> std::unique_ptr<art_source> {
-        return named_file::open(names[index], error);
+        return open_art(names[index], error);
     }, std::move(reopenable), opts);
     s.run();
     return status;

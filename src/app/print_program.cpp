@@ -7,6 +7,7 @@
 
 #include "app/art_loader.h"
 #include "app/catalog_print.h"
+#include "catalog/art_by_name.h"
 #include "catalog/open_catalog.h"
 #include "host/printer.h"
 #include "host/standard_output.h"
@@ -48,7 +49,7 @@ int run_print(const options& opts) {
             continue;
         }
         std::string error;
-        std::unique_ptr<named_file> file = named_file::open(name, error);
+        std::unique_ptr<art_source> file = open_art(name, error);
         if (!file) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;

@@ -27,14 +27,6 @@ constexpr int entries_per_look = 16;
 constexpr std::string_view ansi_extensions[] = {"ice", "qrb"};
 constexpr std::string_view text_extensions[] = {"diz", "nfo", "txt", "asc"};
 
-std::string lower_extension(std::string_view name) {
-    size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    std::string ext(name.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 template <size_t N>
 bool listed(const std::string& ext, const std::string_view (&list)[N]) {
     for (std::string_view e : list)

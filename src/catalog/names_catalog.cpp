@@ -3,6 +3,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "catalog/art_by_name.h"
 #include "catalog/folder_catalog.h"
 #include "catalog/open_catalog.h"
 #include "host/namedfile.h"
@@ -37,7 +38,7 @@ std::unique_ptr<catalog> names_catalog::open_folder(size_t index, std::string& e
 }
 
 std::unique_ptr<art_source> names_catalog::open_entry(size_t index, std::string& error) {
-    std::unique_ptr<art_source> file = named_file::open(names_.at(index), error);
+    std::unique_ptr<art_source> file = open_art(names_.at(index), error);
     if (!file) drop_program(error);
     return file;
 }
