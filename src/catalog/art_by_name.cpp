@@ -70,42 +70,73 @@ pack_path split_pack_path(const std::string& name) {
     return {};
 }
 
-std::unique_ptr<art_source> open_art(const std::string& name, std::string& error) {
-    pack_path where = split_pack_path(name);
-    if (where.pack.empty()) return named_file::open(name, error);
-    std::unique_ptr<catalog> folder = open_pack(where.pack, error);
-    if (!folder) return nullptr;
+namespace {
+
+// Walks from the pack at the start of `name` to what the rest names: an
+// entry (art) or a folder in it (folder). Null both, with the message for
+// standard error, when the name leads nowhere.
+struct pack_place {
+    std::unique_ptr<catalog> folder;
+    std::unique_ptr<art_source> art;
+};
+
+pack_place walk_pack(const std::string& name, const pack_path& where, std::string& error) {
+    pack_place out;
+    out.folder = open_pack(where.pack, error);
+    if (!out.folder) return out;
     std::string_view rest = where.inside;
     auto fail = [&](const std::string& why) {
         error = "qrbview: cannot open " + printable_name(name) + ": " + why;
-        return nullptr;
+        return pack_place{};
     };
-    for (;;) {
+    while (!rest.empty()) {
         size_t slash = rest.find('/');
         std::string_view part = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty()) {
-            if (rest.empty()) return fail("it names the pack, not an entry in it");
-            continue;
-        }
-        std::optional<size_t> index = find_entry(*folder, part);
+        if (part.empty()) continue;
+        catalog& folder = *out.folder;
+        std::optional<size_t> index = find_entry(folder, part);
         if (!index) {
-            std::string why = "no entry " + printable_name(std::string(part)) + " in " + folder->title();
-            if (!folder->problem().empty()) why += " (" + folder->problem() + ")";
+            std::string why = "no entry " + printable_name(std::string(part)) + " in " + folder.title();
+            if (!folder.problem().empty()) why += " (" + folder.problem() + ")";
             return fail(why);
         }
         std::string why;
-        if (folder->entries()[*index].kind == entry_kind::folder) {
-            if (rest.empty()) return fail("it is a folder");
-            folder = folder->open_folder(*index, why);
-            if (!folder) return fail(why);
+        if (folder.entries()[*index].kind == entry_kind::folder) {
+            out.folder = folder.open_folder(*index, why);
+            if (!out.folder) return fail(why);
             continue;
         }
         if (!rest.empty()) return fail(printable_name(std::string(part)) + " is not a folder");
-        std::unique_ptr<art_source> entry = folder->open_entry(*index, why);
-        if (!entry) return fail(why);
-        return entry;
+        out.art = folder.open_entry(*index, why);
+        if (!out.art) return fail(why);
+        out.folder.reset();
+        return out;
     }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<art_source> open_art(const std::string& name, std::string& error) {
+    pack_path where = split_pack_path(name);
+    if (where.pack.empty()) return named_file::open(name, error);
+    pack_place place = walk_pack(name, where, error);
+    if (place.folder) {
+        error = "qrbview: cannot open " + printable_name(name) + ": " +
+                (where.inside.find_first_not_of('/') == std::string::npos ? "it names the pack, not an entry in it"
+                                                                          : "it is a folder");
+        return nullptr;
+    }
+    return std::move(place.art);
+}
+
+std::unique_ptr<catalog> open_pack_folder(const std::string& name, std::string& error) {
+    pack_path where = split_pack_path(name);
+    if (where.pack.empty()) return nullptr;
+    pack_place place = walk_pack(name, where, error);
+    if (place.art) error = "qrbview: " + printable_name(name) + " is an entry, not a folder";
+    return std::move(place.folder);
 }
 
 bool check_art(const std::string& name, std::string& error) {

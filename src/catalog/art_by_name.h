@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "host/art_source.h"
 
 namespace qrb {
@@ -26,6 +27,10 @@ bool is_pack_file(const std::string& path);
 // otherwise the longest beginning of the name that is a pack, and the rest
 // inside it. Null, with the message for standard error, when neither.
 std::unique_ptr<art_source> open_art(const std::string& name, std::string& error);
+// A folder inside a pack, or a pack inside one, named the same way
+// (pack.zip/SUB, pack.zip/inner.zip): null, with the message, when the
+// name leads to no folder in a pack.
+std::unique_ptr<catalog> open_pack_folder(const std::string& name, std::string& error);
 // Whether open_art would succeed, the art closed again at once.
 bool check_art(const std::string& name, std::string& error);
 

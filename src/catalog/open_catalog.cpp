@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "catalog/art_by_name.h"
 #include "catalog/folder_catalog.h"
 #include "catalog/packs.h"
 #include "host/namedfile.h"
@@ -73,13 +74,19 @@ bool is_catalog(const std::string& path) { return kind_at(path) != nullptr; }
 
 bool is_named_catalog(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return false;
+    if (stat(path.c_str(), &status) != 0) {
+        // A folder inside a pack: an art or text name is taken for an entry.
+        if (kind_of_file(path, {}, {}, 0) || split_pack_path(path).pack.empty()) return false;
+        std::string error;
+        return open_pack_folder(path, error) != nullptr;
+    }
     if (S_ISDIR(status.st_mode)) return true;
     return S_ISREG(status.st_mode) && !kind_of_file(path, {}, {}, 0) && is_catalog(path);
 }
 
 std::unique_ptr<catalog> open_catalog(const std::string& path, std::string& error) {
     const catalog_kind* kind = kind_at(path);
+    if (kind == nullptr && !split_pack_path(path).pack.empty()) return open_pack_folder(path, error);
     if (kind == nullptr) {
         error = "qrbview: " + printable_name(path) + " is neither a folder nor a pack";
         return nullptr;

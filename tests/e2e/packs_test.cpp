@@ -178,6 +178,33 @@ TEST(Packs, PrintAnEntryInAnyFolderOfThePack) {
     EXPECT_NE(missing.out.find("HELLO"), std::string::npos);
 }
 
+// A folder of a pack, or a pack in it, named as an entry is: the browser
+// opens there, and --print lists it; an entry named as a folder is not one.
+TEST(Packs, AFolderInsideAPackNamedOnTheCommandLine) {
+    pack_fixture f;
+    const std::pair<const char*, const char*> listed[] = {
+        {"pack.zip/SUB", "Y.ANS"}, {"pack.zip/SUB/", "Y.ANS"}, {"pack.zip/inner.zip", "IN.ANS"}};
+    for (auto [name, entry] : listed) {
+        detached_result r = run(f.dir, {"--print", "--color=never", name});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_NE(r.out.find(entry), std::string::npos) << name << ": " << r.out;
+        EXPECT_EQ(r.out.find("OLD.ANS"), std::string::npos) << name << ": the pack's own entries";
+    }
+    detached_result entry = run(f.dir, {"--print", "pack.zip/X.ANS/Z.ANS"});
+    EXPECT_EQ(entry.status, 1);
+    EXPECT_EQ(entry.err, "qrbview: cannot open pack.zip/X.ANS/Z.ANS: X.ANS is not a folder\n");
+
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"pack.zip/inner.zip"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "IN.ANS") > 0; })) << term.dump();
+    ASSERT_TRUE(open_row(term, "IN.ANS"));
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "two packs down"; })) << term.dump();
+    term.send("q");
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "IN.ANS") > 0; })) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
 TEST(Packs, PngOfAnEntryGoesBesideThePack) {
     pack_fixture f;
     f.dir.make_subdir("out");
