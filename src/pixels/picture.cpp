@@ -21,6 +21,13 @@ int pixel_picture::row_top(int r) const {
     return (stretch_ ? stretched_height(unscaled) : unscaled) * style_.scale;
 }
 
+bool pixel_picture::many_colours(int y, int h) const {
+    if (stretch_) return true;
+    const int band = style_.face.height * style_.scale;
+    cell_area area{y / band, 0, std::max((y + h - 1) / band - y / band + 1, 1), art_.width()};
+    return raster(art_, style_, area).direct_colours();
+}
+
 void pixel_picture::draw(int x, int y, int w, int h, const row_sink& row) {
     if (w <= 0 || h <= 0) return;
     if (stretch_) {

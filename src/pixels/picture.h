@@ -30,6 +30,10 @@ public:
     int column_width() const { return style_.bits * style_.scale; }
     int scale() const { return style_.scale; }
 
+    // Whether rows y to y + h - 1 may hold more than the 16 colours of a
+    // palette: blends of the stretch, or 24-bit colours.
+    bool many_colours(int y, int h) const;
+
     using row_sink = std::function<void(const uint8_t* rgb)>;
     // Rows y to y + h - 1 of columns x to x + w - 1, each as w pixels of
     // red, green, blue, in order; the rectangle must lie in the picture.

@@ -22,36 +22,37 @@ sixel_image::sixel_image(int width, int height, std::string& out, int registers)
     out_ += "\x1bP9;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
 }
 
-// The register that holds the colour: the one it is in, else a free one,
-// else the one least lately drawn with, outside this band.
+// The register that holds the colour: the one it is in, else a free one.
+// With none free, the register of the nearest colour: a register set again
+// would change the pixels already drawn with it, in terminals that keep a
+// picture's pixels as register numbers (xterm does).
 int sixel_image::register_of(uint32_t colour) {
     for (int i = 0; i < 2; ++i)
-        if (recent_[i] == colour) {
-            slots_[static_cast<size_t>(recent_register_[i])].used = band_;
-            return recent_register_[i];
-        }
+        if (recent_[i] == colour) return recent_register_[i];
     int pick;
     if (auto found = held_.find(colour); found != held_.end()) {
         pick = found->second;
     } else if (free_ < slots_.size()) {
         pick = static_cast<int>(free_++);
+        slots_[static_cast<size_t>(pick)] = {colour, false};
+        held_[colour] = pick;
     } else {
-        pick = -1;
-        for (size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].used < band_ && (pick < 0 || slots_[i].used < slots_[static_cast<size_t>(pick)].used))
+        auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+        long best = -1;
+        pick = 0;
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            long d = 0;
+            for (int shift : {16, 8, 0}) {
+                long e = channel(colour, shift) - channel(slots_[i].colour, shift);
+                d += e * e;
+            }
+            if (best < 0 || d < best) {
+                best = d;
                 pick = static_cast<int>(i);
-        if (pick < 0) pick = 0;  // a band of more colours than registers: a colour is lost
-        held_.erase(slots_[static_cast<size_t>(pick)].colour);
-        for (int i = 0; i < 2; ++i)
-            if (recent_register_[i] == pick) recent_[i] = 0xFFFFFFFF;
-    }
-    slot& s = slots_[static_cast<size_t>(pick)];
-    if (s.used < 0 || s.colour != colour) {
-        s.colour = colour;
-        s.defined = false;
+            }
+        }
         held_[colour] = pick;
     }
-    s.used = band_;
     recent_[1] = recent_[0];
     recent_register_[1] = recent_register_[0];
     recent_[0] = colour;

@@ -21,7 +21,8 @@ uint8_t sixel_value(int percent);
 
 class sixel_image {
 public:
-    // At most `registers` colours at a time (2 to 1024).
+    // At most `registers` colours (2 to 1024); past them, a colour is
+    // drawn in the nearest one held.
     sixel_image(int width, int height, std::string& out, int registers = 256);
     // The next row: width pixels of red, green, blue.
     void add_row(const uint8_t* rgb);
@@ -31,8 +32,7 @@ public:
 private:
     struct slot {
         uint32_t colour = 0;
-        int used = -1;  // the last band that drew with it
-        bool defined = false;
+        bool defined = false;  // its definition has been written
     };
     int register_of(uint32_t colour);
     void write_band();

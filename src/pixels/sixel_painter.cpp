@@ -38,7 +38,10 @@ void sixel_painter::show(pixel_picture& picture, const pixel_screen& screen, con
     if (drawn_ && !covers) erase_area(screen, out);
     // Pieces a whole number of cells in size, within the terminal's limit.
     const int piece_w = std::max(max_width_ / screen.cell_width, 1) * screen.cell_width;
-    const int piece_h = std::max(max_height_ / screen.cell_height, 1) * screen.cell_height;
+    int piece_h = std::max(max_height_ / screen.cell_height, 1) * screen.cell_height;
+    // A picture of more colours than a palette's goes a cell row a piece,
+    // so that each piece's colours fit the registers as far as they can.
+    if (picture.many_colours(w.y, w.height)) piece_h = screen.cell_height;
     for (int dy = 0; dy < w.height; dy += piece_h)
         for (int dx = 0; dx < w.width; dx += piece_w) {
             const int pw = std::min(piece_w, w.width - dx), ph = std::min(piece_h, w.height - dy);

@@ -1,6 +1,7 @@
 // The picture in sixel: only the window is ever sent, at every present
 // that moves it, cut into pieces no larger than the terminal draws (xterm
-// draws nothing at all of a larger one), each starting on a cell.
+// draws nothing at all of a larger one), each starting on a cell; a
+// picture of more colours than a palette's, a cell row a piece.
 #pragma once
 
 #include "pixels/painter.h"

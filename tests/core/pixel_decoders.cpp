@@ -190,6 +190,7 @@ void pixel_terminal::sixel(std::string_view dcs) {
     ++sixel_images_;
     std::string_view data = dcs.substr(q + 1);
     std::map<int, rgb> registers;
+    std::map<int, bool> used;
     int reg = 0, x = 0, band = 0;
     const int left = (col_ - 1) * cell_w_, top = (row_ - 1) * cell_h_;
     const int width = cols_ * cell_w_, height = rows_ * cell_h_;
@@ -225,6 +226,7 @@ void pixel_terminal::sixel(std::string_view dcs) {
                     }
                     size_t at = static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
                     if (!registers.count(reg)) errors_.push_back("a register used before it is set");
+                    used[reg] = true;
                     sixel_pixels_[at] = registers[reg];
                     sixel_set_[at] = 1;
                 }
@@ -243,7 +245,12 @@ void pixel_terminal::sixel(std::string_view dcs) {
             std::vector<int> n = numbers(i);
             if (n.empty()) continue;
             reg = n[0];
-            if (n.size() == 5 && n[1] == 2) registers[reg] = {from_percent(n[2]), from_percent(n[3]), from_percent(n[4])};
+            if (n.size() == 5 && n[1] == 2) {
+                // xterm keeps the register numbers: the pixels drawn with
+                // it would change too.
+                if (used[reg]) errors_.push_back("register " + std::to_string(reg) + " set again after it drew");
+                registers[reg] = {from_percent(n[2]), from_percent(n[3]), from_percent(n[4])};
+            }
         } else if (c == '!') {
             ++i;
             std::vector<int> n = numbers(i);
