@@ -79,6 +79,7 @@ private:
     std::string typed_;  // keys from the terminal, its replies taken out
     frame frame_;
     std::string out_;
+    std::string picture_out_;  // the picture's part of a present
     user_terminal& port_ = the_user_terminal();
     bool dirty_ = true;   // the frame must be presented
     bool cleared_ = true;  // the next frame clears the terminal
@@ -95,9 +96,11 @@ private:
 
 void session::run() {
     port_.setup();
-    std::string typed;
-    pixels_.start(opts_, typed);
-    take_input(typed);
+    // Keys typed while the terminal was asked wait until the file has
+    // been read for a moment, so that they move the picture as they
+    // would have once it was shown.
+    std::string typed_ahead;
+    pixels_.start(opts_, typed_ahead);
     resize();
     show(0);
     while (!quit_) {
@@ -113,6 +116,11 @@ void session::run() {
         if (quit_) break;
         if (playing_) play();
         else read_some();
+        if (!typed_ahead.empty()) {
+            take_input(typed_ahead);
+            typed_ahead.clear();
+            continue;
+        }
         if (dirty_) present();
         wait();
     }
@@ -256,10 +264,20 @@ void session::present() {
     // A terminal cleared for this frame has lost the picture too.
     bool redraw = cleared_;
     renderer_.render(frame_, out_);
-    size_t text = out_.size();
-    if (playing_) pixels_.hide(out_);
-    else pixels_.paint(pager_, &current_doc(), redraw, out_);
-    if (out_.size() != text) renderer_.cursor_moved();
+    // The picture goes inside the frame's synchronized update, so that the
+    // status line and the picture change together.
+    std::string& picture = picture_out_;
+    picture.clear();
+    if (playing_) pixels_.hide(picture);
+    else pixels_.paint(pager_, &current_doc(), redraw, picture);
+    if (!picture.empty()) {
+        constexpr std::string_view update_end = "\x1b[?2026l";
+        if (out_.ends_with(update_end)) out_.resize(out_.size() - update_end.size());
+        else out_ += "\x1b[?2026h";
+        out_ += picture;
+        out_ += update_end;
+        renderer_.cursor_moved();
+    }
     cleared_ = false;
     if (!out_.empty()) port_.write(out_);
     last_present_ = clock::now();
