@@ -18,8 +18,6 @@ sixel_image::sixel_image(int width, int height, std::string& out, int registers)
     : out_(out), width_(width), height_(height),
       pixels_(static_cast<size_t>(width) * 6), slots_(static_cast<size_t>(std::clamp(registers, 2, 1024))),
       pattern_(static_cast<size_t>(width)) {
-    // 1:1 pixels, the pixels not drawn left as they are, and the size.
-    out_ += "\x1bP9;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
 }
 
 // The register that holds the colour: the one it is in, else a free one.
@@ -34,7 +32,7 @@ int sixel_image::register_of(uint32_t colour) {
         pick = found->second;
     } else if (free_ < slots_.size()) {
         pick = static_cast<int>(free_++);
-        slots_[static_cast<size_t>(pick)] = {colour, false};
+        slots_[static_cast<size_t>(pick)] = {colour};
         held_[colour] = pick;
     } else {
         auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
@@ -75,14 +73,27 @@ void sixel_image::add_row(const uint8_t* rgb) {
     if (++rows_ == 6) write_band();
 }
 
+// 1:1 pixels, the pixels not drawn left as they are, the size, then every
+// register the picture uses: xterm takes the colours only when they are
+// all set before the first sixel.
 void sixel_image::finish() {
     if (rows_ > 0) write_band();
+    out_ += "\x1bP9;1;0q\"1;1;" + std::to_string(width_) + ";" + std::to_string(height_);
+    for (size_t reg = 0; reg < free_; ++reg) {
+        uint32_t colour = slots_[reg].colour;
+        out_ += "#" + std::to_string(reg) + ";2;" + std::to_string(sixel_percent(static_cast<uint8_t>(colour >> 16))) +
+                ";" + std::to_string(sixel_percent(static_cast<uint8_t>(colour >> 8))) + ";" +
+                std::to_string(sixel_percent(static_cast<uint8_t>(colour)));
+    }
+    out_ += body_;
     out_ += "\x1b\\";
+    body_.clear();
 }
 
 // Each register of the band in turn from the band's left edge ($), its
 // sixels as characters, a run of four or more as a repeat.
 void sixel_image::write_band() {
+    std::string& out_ = body_;
     if (band_ > 0) out_ += '-';
     order_.clear();
     in_band_.assign(slots_.size(), 0);
@@ -104,15 +115,8 @@ void sixel_image::write_band() {
         }
         if (!first) out_ += '$';
         first = false;
-        slot& s = slots_[static_cast<size_t>(reg)];
         out_ += '#';
         out_ += std::to_string(reg);
-        if (!s.defined) {
-            out_ += ";2;" + std::to_string(sixel_percent(static_cast<uint8_t>(s.colour >> 16))) + ";" +
-                    std::to_string(sixel_percent(static_cast<uint8_t>(s.colour >> 8))) + ";" +
-                    std::to_string(sixel_percent(static_cast<uint8_t>(s.colour)));
-            s.defined = true;
-        }
         int end = width_;
         while (end > 0 && pattern_[static_cast<size_t>(end - 1)] == 0) --end;
         for (int x = 0; x < end;) {

@@ -1,6 +1,6 @@
 // Sixel pictures: the RGB rows of a window in bands of six, each colour a
-// register set from the pixel's own colour (no quantiser), defined where it
-// is first used; runs of a column pattern as repeats; no graphics newline
+// register set from the pixel's own colour (no quantiser), all of them
+// defined before the first band; runs of a column pattern as repeats; no graphics newline
 // after the last band, so that the cursor does not go past the picture.
 // Pixels are 1:1 and a pixel not drawn keeps what was there.
 #pragma once
@@ -32,12 +32,12 @@ public:
 private:
     struct slot {
         uint32_t colour = 0;
-        bool defined = false;  // its definition has been written
     };
     int register_of(uint32_t colour);
     void write_band();
 
     std::string& out_;
+    std::string body_;  // the bands, which go out after the registers
     int width_, height_;
     int rows_ = 0;      // rows of the band so far
     int band_ = 0;      // bands written

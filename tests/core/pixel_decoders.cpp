@@ -246,9 +246,9 @@ void pixel_terminal::sixel(std::string_view dcs) {
             if (n.empty()) continue;
             reg = n[0];
             if (n.size() == 5 && n[1] == 2) {
-                // xterm keeps the register numbers: the pixels drawn with
-                // it would change too.
-                if (used[reg]) errors_.push_back("register " + std::to_string(reg) + " set again after it drew");
+                // xterm takes the colours only when all are set before the
+                // first sixel.
+                if (!used.empty()) errors_.push_back("register " + std::to_string(reg) + " set after the first sixel");
                 registers[reg] = {from_percent(n[2]), from_percent(n[3]), from_percent(n[4])};
             }
         } else if (c == '!') {
