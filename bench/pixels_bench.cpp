@@ -23,6 +23,7 @@
 #include "host/namedfile.h"
 #include "host/renderer.h"
 #include "pager/pager.h"
+#include "loaded_pictures.h"
 #include "picture_dir.h"
 #include "pixels/kitty_painter.h"
 #include "pixels/picture.h"
@@ -36,22 +37,6 @@ using steady = std::chrono::steady_clock;
 
 constexpr pixel_screen screen{25, 80, 10, 20};
 
-const std::vector<std::unique_ptr<app::art_loader>>& loaded_pictures() {
-    static const std::vector<std::unique_ptr<app::art_loader>> loaded = [] {
-        std::vector<std::unique_ptr<app::art_loader>> all;
-        for (const std::string& path : picture_paths()) {
-            std::string error;
-            std::unique_ptr<named_file> file = named_file::open(path, error);
-            if (!file) continue;
-            auto loader = std::make_unique<app::art_loader>(std::move(file), std::nullopt);
-            while (loader->step() != app::art_loader::progress::done) {
-            }
-            all.push_back(std::move(loader));
-        }
-        return all;
-    }();
-    return loaded;
-}
 
 enum class way { text, kitty, sixel };
 

@@ -5,14 +5,6 @@
 #include "pixels/kitty.h"
 
 namespace qrb {
-namespace {
-
-void move_to(int row, int col, std::string& out) {
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
-}  // namespace
-
 kitty_painter::tile& kitty_painter::upload(pixel_picture& picture, int column, int row, int settled,
                                            std::string& out) {
     auto found = std::find_if(tiles_.begin(), tiles_.end(), [&](const tile& t) { return t.column == column && t.row == row; });
@@ -54,7 +46,7 @@ void kitty_painter::show(pixel_picture& picture, const pixel_screen& screen, con
                 const int bottom = std::min(w.y + w.height, row * tile_size + t.height);
                 const int dx = left - w.x, dy = top - w.y;
                 std::string place;
-                move_to(w.row + dy / screen.cell_height, w.col + dx / screen.cell_width, place);
+                move_cursor(w.row + dy / screen.cell_height, w.col + dx / screen.cell_width, place);
                 kitty_place(t.id, left - column * tile_size, top - row * tile_size, right - left, bottom - top,
                             dx % screen.cell_width, dy % screen.cell_height, place);
                 if (place != t.placed) {

@@ -9,6 +9,11 @@
 
 namespace qrb {
 
+// The cursor to a cell, from 1, where a picture starts.
+inline void move_cursor(int row, int col, std::string& out) {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
 class pixel_painter {
 public:
     virtual ~pixel_painter() = default;

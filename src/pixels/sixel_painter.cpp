@@ -7,15 +7,11 @@
 namespace qrb {
 namespace {
 
-void move_to(int row, int col, std::string& out) {
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
 // The text area erased: a cell erased takes the graphics on it away too.
 void erase_area(const pixel_screen& screen, std::string& out) {
     out += "\x1b[0m";
     for (int row = 1; row < std::max(screen.rows, 2); ++row) {
-        move_to(row, 1, out);
+        move_cursor(row, 1, out);
         out += "\x1b[2K";
     }
 }
@@ -45,7 +41,7 @@ void sixel_painter::show(pixel_picture& picture, const pixel_screen& screen, con
     for (int dy = 0; dy < w.height; dy += piece_h)
         for (int dx = 0; dx < w.width; dx += piece_w) {
             const int pw = std::min(piece_w, w.width - dx), ph = std::min(piece_h, w.height - dy);
-            move_to(w.row + dy / screen.cell_height, w.col + dx / screen.cell_width, out);
+            move_cursor(w.row + dy / screen.cell_height, w.col + dx / screen.cell_width, out);
             sixel_image image(pw, ph, out, registers_);
             picture.draw(w.x + dx, w.y + dy, pw, ph, [&image](const uint8_t* rgb) { image.add_row(rgb); });
             image.finish();
