@@ -197,6 +197,8 @@ struct painter_case {
     bool stretch = false;
 };
 
+void PrintTo(const painter_case& c, std::ostream* os) { *os << c.what; }
+
 class Painters : public ::testing::TestWithParam<painter_case> {};
 
 TEST_P(Painters, ShowTheWindowOfThePng) {

@@ -2,6 +2,8 @@
 // whole or a byte at a time; and the errors kitty sends later.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include "pixels/terminal_replies.h"
@@ -16,6 +18,8 @@ struct reply_case {
     std::string keys;  // what is left for the key decoder
     bool attributes = true;
 };
+
+void PrintTo(const reply_case& c, std::ostream* os) { *os << c.what; }
 
 class Replies : public ::testing::TestWithParam<reply_case> {};
 

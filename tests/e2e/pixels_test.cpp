@@ -84,6 +84,8 @@ struct protocol_case {
     int slack;
 };
 
+void PrintTo(const protocol_case& c, std::ostream* os) { *os << c.name; }
+
 class PixelPager : public ::testing::TestWithParam<protocol_case> {};
 
 // The picture is --png's, the status line is text and follows the keys,
@@ -163,6 +165,8 @@ struct answer_case {
     std::string reply;
     std::string_view picture_start;
 };
+
+void PrintTo(const answer_case& c, std::ostream* os) { *os << c.name; }
 
 class Answers : public ::testing::TestWithParam<answer_case> {};
 
@@ -271,6 +275,8 @@ struct way_out {
     std::function<void(ptyterm&)> leave;
     int status;
 };
+
+void PrintTo(const way_out& c, std::ostream* os) { *os << c.name; }
 
 class PixelWaysOut : public ::testing::TestWithParam<way_out> {};
 
