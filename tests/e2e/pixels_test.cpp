@@ -270,6 +270,62 @@ TEST(PixelChoice, AKittyErrorFallsBackToText) {
     EXPECT_EQ(term.wait_exit(), 0);
 }
 
+// Replies that come after the wait are taken as no key: they show nowhere
+// and move nothing.
+TEST(PixelChoice, ALateReplyIsNoKey) {
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"tall.ans"});
+    ASSERT_TRUE(status_has(term, "1-24/100")) << term.dump();
+    term.send(kitty_reply + xterm_reply + "j");
+    ASSERT_TRUE(status_has(term, "2-25/100")) << term.dump();
+    EXPECT_EQ(term.line(1), "row 2 \u2588\u2592\u2500");
+    EXPECT_EQ(term.dump().find("OK"), std::string::npos) << term.dump();
+    EXPECT_FALSE(has(term, "\x1b_Ga=t"));
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// The next file: the first one's picture is deleted, the next one's shown.
+TEST(PixelChoice, AnotherFileReplacesThePicture) {
+    pixel_fixture f;
+    f.dir.write("short.ans", "\x1b[1;33;44mshort");
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"--pixels=kitty", "tall.ans", "short.ans"});
+    ASSERT_TRUE(status_has(term, "1-30/100  1/2")) << term.dump();
+    term.send("n");
+    ASSERT_TRUE(status_has(term, "1-1/1  2/2")) << term.dump();
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, "a=p,q=1,C=1,p=1,i=1001"); }));
+    pixel_terminal screen(25, 80, 10, 20);
+    screen.feed(term.output());
+    EXPECT_EQ(screen.errors(), std::vector<std::string>{});
+    ASSERT_EQ(screen.images().size(), 1u);
+    EXPECT_EQ(screen.images().begin()->first, 1001u);
+    EXPECT_EQ(screen.images().begin()->second.height, 16);
+    EXPECT_EQ(screen.placements().size(), 1u);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// Set up again after a stop (here the kernel drops the stop: the program
+// has no shell to stop for), the terminal holds nothing of ours: the
+// picture is sent again.
+TEST(PixelChoice, StopAndContinueSendThePictureAgain) {
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"--pixels=kitty", "tall.ans"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, "a=p"); }));
+    size_t before = term.output().size();
+    term.send_signal(SIGTSTP);
+    term.send_signal(SIGCONT);
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, "\x1b_Ga=t", before); })) << term.dump();
+    EXPECT_TRUE(status_has(term, "1-30/100")) << term.dump();
+    pixel_terminal screen(25, 80, 10, 20);
+    screen.feed(term.output());
+    EXPECT_EQ(screen.placements().size(), 1u);
+    EXPECT_EQ(differences(term, f.png, 0, 9, 0), 0);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
 struct way_out {
     const char* name;
     std::function<void(ptyterm&)> leave;
