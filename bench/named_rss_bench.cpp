@@ -103,6 +103,23 @@ BENCHMARK_CAPTURE(png_peak_rss, text_100KB, std::vector<uint8_t>{'x', '\n'}, siz
 BENCHMARK_CAPTURE(png_peak_rss, zeros_4MB_scale2, std::vector<uint8_t>{0}, size_t{4} << 20, "--scale=2")
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Erases over a canvas that the art made tall with one letter far down:
+// each pass of the pattern writes that letter again and blanks every row
+// above it in blue, from a canvas emptied by ESC[2J or not. Time and peak
+// are to follow the rows written, not the rows erased times the erases.
+filling far_erases() {
+    const std::string pass = "\x1b[50000Hx\x1b[44m\x1b[H\x1b[J";
+    return {std::vector<uint8_t>(pass.begin(), pass.end()), row_bound()};
+}
+filling far_erases_cleared() {
+    const std::string pass = "\x1b[2J\x1b[50000Hx\x1b[44m\x1b[H\x1b[J";
+    return {std::vector<uint8_t>(pass.begin(), pass.end()), row_bound()};
+}
+BENCHMARK_CAPTURE(named_peak_rss, far_erases_64KB, far_erases, size_t{64} << 10)
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(named_peak_rss, far_erases_cleared_64KB, far_erases_cleared, size_t{64} << 10)
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(named_peak_rss, art_1KB, corpus_art, size_t{1} << 10)
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(named_peak_rss, art_1GB, corpus_art, size_t{1} << 30)

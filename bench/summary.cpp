@@ -216,6 +216,26 @@ void print_programs(const results& r) {
         "");
 }
 
+void print_packs(const results& r) {
+    std::printf("\nA pack of %s entries of the art, deflated, %s, against unzip on the same pack, medians\n",
+                shown(r.counter("pack_list", "entries"), "%.0f").c_str(),
+                shown(scaled(r.counter("pack_list", "pack_bytes"), 1.0 / (1 << 20)), "%.1f MiB").c_str());
+    row("", "qrbview", "unzip");
+    value listed = r.counter("pack_list", "qrbview_s");
+    row("listed whole", shown(scaled(listed, 1e3), "%.2f ms"), shown(scaled(r.counter("pack_list", "peer_s"), 1e3), "%.2f ms"),
+        "in this process against unzip -l, a child; target < 100 ms: " +
+            std::string(verdict(listed, [](double v) { return v < 0.1; })));
+    value opened = r.counter("pack_open", "open_s");
+    row("an entry opened, first bytes", shown(scaled(opened, 1e3), "%.2f ms"), "",
+        "pack opened, listed, entry found and read; target < one frame (16.7 ms): " +
+            std::string(verdict(opened, [](double v) { return v < 1.0 / 60; })));
+    row("--print PACK/NAME, a child", shown(scaled(r.counter("pack_open", "qrbview_s"), 1e3), "%.2f ms"),
+        shown(scaled(r.counter("pack_open", "peer_s"), 1e3), "%.2f ms"), "against unzip -p PACK NAME, a child");
+    row("  qrbview / unzip -p (time)", shown(r.counter("pack_open", "time_ratio"), "%.2fx"), "",
+        "the program's start, libarchive's libraries loaded, is most of it; " +
+            shown(r.counter("pack_open", "rounds"), "%.0f") + " rounds");
+}
+
 void print_png_memory(const results& r) {
     std::printf("\nPeak RSS and time of qrbview --png FILE -o PICTURE for canvases at the row bound\n");
     auto line = [&](const char* label, const char* bench) {
@@ -277,6 +297,17 @@ void print_startup(const results& r) {
                 shown(scaled(s, 1e3), "%.3f ms").c_str(),
                 shown(r.counter("startup_first_frame", "files_listed"), "%.0f").c_str(),
                 shown(r.counter("startup_first_frame", "frame_bytes"), "%.0f").c_str());
+}
+
+void print_folder(const results& r) {
+    const std::string b = "folder_listing";
+    std::printf("\nA folder of %s files in the browser (%s of them art)\n", shown(r.counter(b, "files"), "%.0f").c_str(),
+                shown(r.counter(b, "listed"), "%.0f").c_str());
+    std::printf("  the first frame: %s, with %s entries of the first slice\n",
+                shown(r.counter(b, "first_frame_ms"), "%.1f ms").c_str(),
+                shown(r.counter(b, "first_slice_entries"), "%.0f").c_str());
+    std::printf("  the whole listing: %s against ls -l: %s (%s)\n", shown(r.counter(b, "listing_ms"), "%.1f ms").c_str(),
+                shown(r.counter(b, "ls_ms"), "%.1f ms").c_str(), shown(r.counter(b, "time_ratio"), "%.2fx").c_str());
 }
 
 void print_memory(const results& r) {
@@ -374,12 +405,14 @@ void print_summary(const results& measured) {
     print_frames(measured);
     print_pager(measured);
     print_startup(measured);
+    print_folder(measured);
     print_memory(measured);
     print_named_memory(measured);
     print_pager_files(measured);
     print_programs(measured);
     print_png_memory(measured);
     print_formats(measured);
+    print_packs(measured);
     print_pixels(measured);
     std::fflush(stdout);
 }

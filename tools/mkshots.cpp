@@ -1,10 +1,12 @@
 // Pictures of the program for the README, drawn by the program's own code:
-// the menu over the title picture as it first comes up in a folder, and
-// each sample picture as the menu's viewer shows it, both turned into PNG
-// by the same code as --png.
+// the menu over the title picture as it first comes up in a folder, each
+// sample picture as the menu's viewer shows it, and the folder in the
+// browser at 130 columns, all turned into PNG by the same code as --png.
 //
-// usage: mkshots ART_DIR OUT_DIR   (writes OUT_DIR/menu.png and one
-// OUT_DIR/NAME.png for each picture of ART_DIR, by its name in the menu)
+// usage: mkshots ART_DIR OUT_DIR   (writes OUT_DIR/menu.png, one
+// OUT_DIR/NAME.png for each picture of ART_DIR, by its name in the menu,
+// and OUT_DIR/browser.png)
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -13,7 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/art_loader.h"
+#include "app/entry_reading.h"
+#include "browser/browser.h"
 #include "canvas/canvas.h"
+#include "catalog/open_catalog.h"
 #include "export/png.h"
 #include "host/directory.h"
 #include "menu/filelist.h"
@@ -58,6 +64,16 @@ private:
     const qrb::directory& dir_;
 };
 
+bool write_png(const qrb::canvas& art, const std::string& path) {
+    std::string png, error;
+    if (!qrb::render_png(art, false, {"80x25", 8, 1}, png, error)) {
+        std::fprintf(stderr, "mkshots: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    std::ofstream(path, std::ios::binary) << png;
+    return true;
+}
+
 bool write_png(const qrb::textscreen& screen, const std::string& path) {
     qrb::canvas art(qrb::screen_cols);
     for (int r = 0; r < qrb::screen_rows; ++r) {
@@ -67,13 +83,39 @@ bool write_png(const qrb::textscreen& screen, const std::string& path) {
             row[c].attr = screen.attr_at(r + 1, c + 1);
         }
     }
-    std::string png, error;
-    if (!qrb::render_png(art, false, {"80x25", 8, 1}, png, error)) {
-        std::fprintf(stderr, "mkshots: %s: %s\n", path.c_str(), error.c_str());
+    return write_png(art, path);
+}
+
+std::unique_ptr<qrb::app::art_loader> read_whole(qrb::catalog& folder, size_t entry) {
+    std::string error;
+    auto loader = std::make_unique<qrb::app::art_loader>(folder.open_entry(entry, error), std::nullopt);
+    while (loader->step() != qrb::app::art_loader::progress::done) {}
+    return loader;
+}
+
+// The folder in the browser, every row's details read, the third entry
+// highlighted and shown in the preview pane.
+bool write_browser(const std::string& folder_path, const std::string& path) {
+    std::string error;
+    std::unique_ptr<qrb::catalog> folder = qrb::open_catalog(folder_path, error);
+    if (!folder) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    std::ofstream(path, std::ios::binary) << png;
-    return true;
+    while (folder->list_more(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {}
+    qrb::browser b;
+    b.resize(30, 130);
+    b.show(folder->title(), folder->entries());
+    b.listed(false, folder->problem());
+    for (size_t entry : b.order()) b.set_details(entry, qrb::app::details_of(*read_whole(*folder, entry)));
+    b.key(qrb::key_extended, qrb::scan_down);
+    b.key(qrb::key_extended, qrb::scan_down);
+    std::unique_ptr<qrb::app::art_loader> shown = read_whole(*folder, b.highlighted());
+    qrb::frame f;
+    b.compose(f, &shown->doc());
+    qrb::canvas art(f.cols);
+    for (int r = 0; r < f.rows; ++r) std::copy(&f.at(r, 0), &f.at(r, 0) + f.cols, art.row(r));
+    return write_png(art, path);
 }
 
 }  // namespace
@@ -85,6 +127,7 @@ int main(int argc, char** argv) {
     }
     std::string out = argv[2];
     if (out[0] != '/') out = std::string(getcwd(nullptr, 0)) + "/" + out;
+    bool browsed = write_browser(argv[1], out + "/browser.png");
     if (chdir(argv[1]) != 0) {
         std::perror(argv[1]);
         return 1;
@@ -112,5 +155,5 @@ int main(int argc, char** argv) {
             if (c == '~') c = '_';  // a name a web page links to as it is
         ok = write_png(screen, out + "/" + name + ".png") && ok;
     }
-    return ok ? 0 : 1;
+    return ok && browsed ? 0 : 1;
 }

@@ -618,9 +618,9 @@ void ansi_interpreter::erase_display(int how) {
     const int col = erase_column();
     if (how == 0) {
         erase_cells(row_, col, art_.width());
-        for (int r = row_ + 1; r < rows; ++r) erase_cells(r, 0, art_.width());
+        art_.fill_rows(row_ + 1, rows, pen_);
     } else if (how == 1) {
-        for (int r = 0; r < std::min(row_, rows); ++r) erase_cells(r, 0, art_.width());
+        art_.fill_rows(0, std::min(row_, rows), pen_);
         erase_cells(row_, 0, col + 1);
     }
 }

@@ -113,6 +113,7 @@ bool art_loader::ice() const {
 void art_loader::update_doc() {
     doc_.ice = ice();
     if (reader_) doc_.problem = reader_->problem();
+    if (doc_.problem.empty() && !file_->problem().empty()) doc_.problem = file_->problem();
 }
 
 // The next piece of the file; standard input's is kept as well.

@@ -7,6 +7,8 @@
 
 #include "ansi/dialect.h"
 #include "app/art_loader.h"
+#include "catalog/art_by_name.h"
+#include "catalog/pack_walk.h"
 #include "formats/formats.h"
 #include "host/namedfile.h"
 #include "host/standard_output.h"
@@ -107,20 +109,14 @@ int run_info(const options& opts) {
     int status = 0;
     bool first = true;
     standard_output writer;
-    for (const std::string& name : opts.files) {
-        std::string error;
-        std::unique_ptr<named_file> file = named_file::open(name, error);
-        if (!file) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            status = 1;
-            continue;
-        }
+    // One record; false once standard output has failed.
+    auto describe = [&](const std::string& name, art_source& file) {
         std::string first_part;
-        std::optional<sauce> record = record_of(*file, first_part);
+        std::optional<sauce> record = record_of(file, first_part);
         std::span<const uint8_t> start(reinterpret_cast<const uint8_t*>(first_part.data()), first_part.size());
         const char* dialect = dialect_name(dialect_for(opts.dialect, record.has_value(), start));
         const art_format* f =
-            opts.format != nullptr ? opts.format : detect_format(record ? &*record : nullptr, start, file->name(), true);
+            opts.format != nullptr ? opts.format : detect_format(record ? &*record : nullptr, start, file.name(), true);
         const char* format = f == &ansi_format() ? nullptr : f->title;
         std::string text =
             opts.json ? describe_json(name, dialect, record, format) : describe_text(name, dialect, record, format);
@@ -131,8 +127,39 @@ int run_info(const options& opts) {
         } else if (!first) {
             text.insert(0, "\n");
         }
-        if (!writer.write(text)) break;
         first = false;
+        if (!file.problem().empty())
+            std::fprintf(stderr, "qrbview: %s: %s\n", printable_name(name).c_str(), file.problem().c_str());
+        return writer.write(text);
+    };
+    for (const std::string& name : opts.files) {
+        std::string error;
+        if (name != "-" && is_pack_file(name)) {
+            // A pack: the record of each entry, under its name in the pack.
+            auto each = [&](const std::string& entry, const std::string&, std::unique_ptr<art_source> source,
+                            const std::string& why) {
+                if (writer.failed()) return;
+                if (!source) {
+                    std::fprintf(stderr, "%s\n", why.c_str());
+                    status = 1;
+                    return;
+                }
+                describe(entry, *source);
+            };
+            if (!walk_pack(name, true, each, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                status = 1;
+            }
+            if (writer.failed()) break;
+            continue;
+        }
+        std::unique_ptr<art_source> file = open_art(name, error);
+        if (!file) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        if (!describe(name, *file)) break;
     }
     if (opts.json) writer.write(first ? "[]\n" : "\n]\n");
     return writer.finish(status);

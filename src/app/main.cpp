@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/browser_program.h"
 #include "app/info_program.h"
 #include "app/menu_program.h"
 #include "app/options.h"
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     if (opts.info) return qrb::app::run_info(opts);
     if (opts.files.empty()) return qrb::app::run_menu(opts.baud);
     if (opts.print || !isatty(STDOUT_FILENO)) return qrb::app::run_print(opts);
+    if (qrb::app::for_browser(opts.files)) return qrb::app::run_browser(opts);
     return qrb::app::run_pager(opts);
 }

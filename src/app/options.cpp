@@ -309,6 +309,11 @@ std::string usage_text() {
         "and previous file, i the SAUCE record, ? every key, q or Esc leaves.\n"
         "When standard output is not a terminal, the files are printed.\n"
         "\n"
+        "A folder or a pack opens a browser of its art: the arrows, PgUp/PgDn and\n"
+        "Home/End move, Enter shows the entry in the pager (n/p the next and previous\n"
+        "entry, q back to the list), Backspace goes up a folder, /NAME finds one, q\n"
+        "or Esc leaves. Printed, it is its FILE_ID.DIZ and a line for each entry.\n"
+        "\n"
         "Options:\n";
     for (const option_entry& entry : option_table) {
         std::string left = entry.short_name != 0 ? std::string("  -") + entry.short_name + ", " : "      ";

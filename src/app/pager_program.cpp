@@ -11,6 +11,7 @@
 
 #include "app/art_loader.h"
 #include "app/pixel_view.h"
+#include "catalog/art_by_name.h"
 #include "host/console.h"
 #include "host/keydecoder.h"
 #include "host/renderer.h"
@@ -27,26 +28,22 @@ using clock = std::chrono::steady_clock;
 constexpr auto frame_interval = std::chrono::milliseconds(33);
 // How long one round of the loop reads a file before it looks at the keys.
 constexpr auto read_slice = std::chrono::milliseconds(8);
+// The most bytes drawn between two looks at the clock: a few bytes of
+// crafted art can take long to draw, and the keys are not to wait for a
+// whole piece of the file.
+constexpr uint64_t read_piece = 4096;
 constexpr auto escape_wait = std::chrono::milliseconds(30);
-
-colourmode pager_colours(colour_choice choice) {
-    switch (choice) {
-    case colour_choice::truecolor: return colourmode::truecolor;
-    case colour_choice::cube256: return colourmode::cube256;
-    case colour_choice::ansi16: return colourmode::ansi16;
-    case colour_choice::automatic:
-    case colour_choice::never: break;  // art needs its colours on a terminal
-    }
-    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
-}
 
 class session {
 public:
-    session(std::vector<std::string> names, std::vector<bool> reopenable, const options& opts)
-        : names_(std::move(names)), files_(std::move(reopenable)), opts_(opts),
-          renderer_(pager_colours(opts.colour)) {}
+    session(file_opener open, std::vector<bool> reopenable, const options& opts, keydecoder* keys = nullptr)
+        : open_(std::move(open)), files_(std::move(reopenable)), opts_(opts),
+          renderer_(pager_colours(opts.colour)), keys_(keys != nullptr ? *keys : own_keys_) {}
 
     void run();
+    // The pager on a terminal set up already, from file `first` until q or
+    // Esc; the file shown last.
+    size_t run_from(size_t first);
 
 private:
     void show(size_t index);
@@ -65,7 +62,7 @@ private:
         cleared_ = true;
     }
 
-    std::vector<std::string> names_;
+    file_opener open_;
     held_files<art_loader> files_;
     const options& opts_;
     size_t current_ = 0;
@@ -74,9 +71,11 @@ private:
     canvas empty_{80, 1};
     pager pager_;
     renderer renderer_;
-    keydecoder keys_;
+    keydecoder own_keys_;
+    keydecoder& keys_;  // own_keys_, or the browser's, so that keys typed ahead are kept for it
     pixel_view pixels_;
     std::string typed_;  // keys from the terminal, its replies taken out
+    std::string typed_ahead_;  // keys typed while the terminal was asked
     frame frame_;
     std::string out_;
     std::string picture_out_;  // the picture's part of a present
@@ -94,15 +93,18 @@ private:
     clock::time_point held_at_{};    // when a reply, or what may be one, began to arrive
 };
 
+// Named files on a terminal of their own: it is asked, once, whether it
+// draws pictures. (From the browser, the pager draws text.)
 void session::run() {
     port_.setup();
-    // Keys typed while the terminal was asked wait until the file has
-    // been read for a moment, so that they move the picture as they
-    // would have once it was shown.
-    std::string typed_ahead;
-    pixels_.start(opts_, typed_ahead);
+    pixels_.start(opts_, typed_ahead_);
+    run_from(0);
+    terminal::restore();
+}
+
+size_t session::run_from(size_t first) {
     resize();
-    show(0);
+    show(first);
     while (!quit_) {
         terminal_events events = port_.take_events();
         if (events.resumed) pixels_.forget();
@@ -116,15 +118,18 @@ void session::run() {
         if (quit_) break;
         if (playing_) play();
         else read_some();
-        if (!typed_ahead.empty()) {
-            take_input(typed_ahead);
-            typed_ahead.clear();
+        // Keys typed while the terminal was asked wait until the file has
+        // been read for a moment, so that they move the picture as they
+        // would have once it was shown.
+        if (!typed_ahead_.empty()) {
+            take_input(typed_ahead_);
+            typed_ahead_.clear();
             continue;
         }
         if (dirty_) present();
         wait();
     }
-    terminal::restore();
+    return current_;
 }
 
 const document& session::current_doc() const { return loader_ ? loader_->doc() : failed_; }
@@ -136,13 +141,14 @@ void session::show(size_t index) {
     loader_ = files_.show(index);
     if (loader_ == nullptr) {
         std::string error;
-        std::unique_ptr<named_file> file = named_file::open(names_[index], error);
+        std::unique_ptr<art_source> file = open_(index, error);
         if (file) {
             loader_ = files_.hold(std::make_unique<art_loader>(std::move(file), load_options{opts_.ice, 0, opts_.format, opts_.codepage, opts_.dialect}));
         } else {
             // Gone since the start: the status line says why.
             constexpr std::string_view program = "qrbview: ";
-            failed_ = document{error.substr(program.size()), &empty_, nullptr, false, false};
+            if (error.starts_with(program)) error.erase(0, program.size());
+            failed_ = document{error, &empty_, nullptr, false, false};
         }
     }
     pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
@@ -217,7 +223,7 @@ void session::read_some() {
     if (loader == nullptr || loader->done()) return;
     auto until = clock::now() + read_slice;
     art_loader::progress p = art_loader::progress::more;
-    while (p == art_loader::progress::more && clock::now() < until) p = loader->step();
+    while (p == art_loader::progress::more && clock::now() < until) p = loader->step(read_piece);
     data_waiting_ = p == art_loader::progress::waiting;
     pager_.update(loader->doc());
     if (p == art_loader::progress::done) fit();  // the record, read at the end, may choose the font
@@ -326,6 +332,17 @@ void session::wait() {
 
 }  // namespace
 
+colourmode pager_colours(colour_choice choice) {
+    switch (choice) {
+    case colour_choice::truecolor: return colourmode::truecolor;
+    case colour_choice::cube256: return colourmode::cube256;
+    case colour_choice::ansi16: return colourmode::ansi16;
+    case colour_choice::automatic:
+    case colour_choice::never: break;  // art needs its colours on a terminal
+    }
+    return pick_colourmode(std::getenv("TERM"), std::getenv("COLORTERM"));
+}
+
 int run_pager(const options& opts) {
     // Every file is looked at first, so that the ones that cannot be shown
     // are named before the screen is taken; each is closed again at once,
@@ -341,7 +358,7 @@ int run_pager(const options& opts) {
             status = 1;
             continue;
         }
-        if (!named_file::check(name, error)) {
+        if (!check_art(name, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
             continue;
@@ -354,9 +371,16 @@ int run_pager(const options& opts) {
         std::fputs("qrbview: no terminal to read keys from\n", stderr);
         return 1;
     }
-    session s(std::move(names), std::move(reopenable), opts);
+    session s([&names](size_t index, std::string& error) -> std::unique_ptr<art_source> {
+        return open_art(names[index], error);
+    }, std::move(reopenable), opts);
     s.run();
     return status;
+}
+
+size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys) {
+    session s(open, std::vector<bool>(count, true), opts, &keys);
+    return s.run_from(first);
 }
 
 }  // namespace qrb::app

@@ -10,24 +10,71 @@ canvas::canvas(int width, int max_rows)
     : width_(std::clamp(width, 1, max_width)), max_rows_(std::max(max_rows, 1)),
       blank_row_(static_cast<size_t>(width_)) {}
 
-cell* canvas::reach(int r) {
+// `count` rows, each a copy of the row at `like`: copying a row is faster
+// than making each cell anew.
+canvas::block canvas::rows_of(size_t count, const cell* like) const {
+    const size_t row_bytes = sizeof(cell) * static_cast<size_t>(width_);
+    block rows(static_cast<cell*>(::operator new(row_bytes * count)));
+    auto* bytes = reinterpret_cast<unsigned char*>(rows.get());
+    for (size_t i = 0; i < count; ++i) std::memcpy(bytes + row_bytes * i, like, row_bytes);
+    return rows;
+}
+
+// A block whose rows are blank or alike gets a row of its own for each.
+void canvas::make_whole(size_t block_index) {
+    slot& s = blocks_[block_index];
+    if (s.cells) return;
+    s.cells = rows_of(block_rows, s.alike ? s.alike.get() : blank_row_.data());
+    s.alike.reset();
+}
+
+cell* canvas::write_row(int r) {
     if (r < 0) return nullptr;
     if (r >= max_rows_) {
         truncated_ = true;
         return nullptr;
     }
     size_t blocks_needed = static_cast<size_t>(r >> block_shift) + 1;
-    // A block's rows are copies of the one blank row, which is faster than
-    // making each cell anew.
-    const size_t row_bytes = sizeof(cell) * static_cast<size_t>(width_);
-    while (blocks_.size() < blocks_needed) {
-        block rows(static_cast<cell*>(::operator new(row_bytes * block_rows)));
-        auto* bytes = reinterpret_cast<unsigned char*>(rows.get());
-        for (int r = 0; r < block_rows; ++r) std::memcpy(bytes + row_bytes * static_cast<size_t>(r), blank_row_.data(), row_bytes);
-        blocks_.push_back(std::move(rows));
+    if (blocks_.size() < blocks_needed) blocks_.resize(blocks_needed);
+    rows_ = std::max(rows_, r + 1);
+    size_t index = static_cast<size_t>(r >> block_shift);
+    make_whole(index);
+    return blocks_[index].cells.get() + row_offset(r);
+}
+
+void canvas::fill_rows(int from, int to, const cell& c) {
+    from = std::max(from, 0);
+    to = std::min(to, rows_);
+    const bool blank = c == blank_row_.front();
+    std::shared_ptr<const cell> alike;  // made once, for every whole block
+    while (from < to) {
+        size_t index = static_cast<size_t>(from >> block_shift);
+        int block_start = static_cast<int>(index) << block_shift;
+        int block_end = block_start + block_rows;
+        slot& s = blocks_[index];
+        const bool already = !s.cells && (s.alike ? s.fill == c : blank);
+        if (!already && from == block_start && to >= block_end) {
+            s.cells.reset();
+            if (blank) {
+                s.alike.reset();
+            } else {
+                if (!alike) {
+                    block row = rows_of(1, blank_row_.data());
+                    std::fill(row.get(), row.get() + width_, c);
+                    alike = std::shared_ptr<const cell>(row.release(), block_delete{});
+                }
+                s.alike = alike;
+                s.fill = c;
+            }
+        } else if (!already) {
+            make_whole(index);
+            for (int r = from, end = std::min(to, block_end); r < end; ++r) {
+                cell* cells = s.cells.get() + row_offset(r);
+                std::fill(cells, cells + width_, c);
+            }
+        }
+        from = block_end;
     }
-    rows_ = r + 1;
-    return row_at(r);
 }
 
 void canvas::reshape(int width, int max_rows) {

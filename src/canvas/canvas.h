@@ -32,12 +32,21 @@ public:
     // Row r (from 0) for writing; counts the rows up to it as reached.
     // Null past the bound, which marks the canvas truncated.
     cell* row(int r) {
-        if (r < rows_) return row_at(r);
-        return reach(r);
+        if (r >= 0 && r < rows_) {
+            slot& s = blocks_[static_cast<size_t>(r >> block_shift)];
+            if (s.cells) return s.cells.get() + row_offset(r);
+        }
+        return write_row(r);
     }
-    // Row r for reading; a row not reached yet reads as blank.
+    // Row r for reading; a row not reached yet reads as blank. Valid until
+    // the canvas changes.
     const cell* row(int r) const { return r < rows_ ? row_at(r) : blank_row_.data(); }
     const cell& at(int r, int c) const { return row(r)[c]; }
+
+    // Every cell of rows [from, to) that the art has reached becomes c.
+    // Rows that are all c already cost nothing, so erasing the same rows
+    // again and again stays cheap however far down the art has gone.
+    void fill_rows(int from, int to, const cell& c);
 
     // Forgets every row; the width and the look stay.
     void clear();
@@ -60,11 +69,14 @@ private:
     static constexpr int block_shift = 5;  // 32 rows a block
     static constexpr int block_rows = 1 << block_shift;
 
-    cell* row_at(int r) const {
-        return blocks_[static_cast<size_t>(r >> block_shift)].get() +
-               static_cast<size_t>(r & (block_rows - 1)) * static_cast<size_t>(width_);
+    size_t row_offset(int r) const { return static_cast<size_t>(r & (block_rows - 1)) * static_cast<size_t>(width_); }
+    const cell* row_at(int r) const {
+        const slot& s = blocks_[static_cast<size_t>(r >> block_shift)];
+        if (s.cells) return s.cells.get() + row_offset(r);
+        return s.alike ? s.alike.get() : blank_row_.data();
     }
-    cell* reach(int r);
+    cell* write_row(int r);
+    void make_whole(size_t block_index);
 
     // Cells are plain bytes to copy (an aggregate), so a block is raw
     // storage filled by copying.
@@ -72,12 +84,22 @@ private:
         void operator()(cell* cells) const { ::operator delete(cells); }
     };
     using block = std::unique_ptr<cell, block_delete>;
+    // A block of rows: none kept while every row is blank (a move far down
+    // costs no memory), one row that each of its rows shows once an erase
+    // made them alike (shared by every block the erase made so), or each
+    // row its own.
+    struct slot {
+        block cells;                        // each row its own, or null
+        std::shared_ptr<const cell> alike;  // else the row all of them show, or null
+        cell fill{};                        // what `alike` holds
+    };
+    block rows_of(size_t count, const cell* like) const;
 
     int width_;
     int max_rows_;
     int rows_ = 0;
     bool truncated_ = false;
-    std::vector<block> blocks_;
+    std::vector<slot> blocks_;
     std::vector<cell> blank_row_;
     art_look look_;
     std::vector<char32_t> others_;

@@ -58,5 +58,9 @@ public:
 // The order of the list: FILE_ID.DIZ first, then folders, then the other
 // entries, each in name order without regard to case.
 std::vector<size_t> shown_order(const std::vector<catalog_entry>& entries);
+// Whether the entry is the pack's description, FILE_ID.DIZ in any case.
+bool is_file_id(const catalog_entry& entry);
+// Whether a comes before b in that order.
+bool shown_before(const catalog_entry& a, const catalog_entry& b);
 
 }  // namespace qrb

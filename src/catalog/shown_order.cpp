@@ -8,7 +8,7 @@
 namespace qrb {
 namespace {
 
-bool is_file_id(std::string_view name) {
+bool is_file_id_name(std::string_view name) {
     constexpr std::string_view file_id = "file_id.diz";
     return name.size() == file_id.size() &&
            std::equal(name.begin(), name.end(), file_id.begin(),
@@ -16,7 +16,7 @@ bool is_file_id(std::string_view name) {
 }
 
 int rank(const catalog_entry& e) {
-    if (e.kind != entry_kind::folder && is_file_id(e.name)) return 0;
+    if (is_file_id(e)) return 0;
     return e.kind == entry_kind::folder ? 1 : 2;
 }
 
@@ -32,15 +32,22 @@ bool name_before(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool is_file_id(const catalog_entry& entry) {
+    return entry.kind != entry_kind::folder && is_file_id_name(entry.name);
+}
+
 std::vector<size_t> shown_order(const std::vector<catalog_entry>& entries) {
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        int ra = rank(entries[a]), rb = rank(entries[b]);
-        if (ra != rb) return ra < rb;
-        return name_before(entries[a].name, entries[b].name);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return shown_before(entries[a], entries[b]); });
     return order;
+}
+
+bool shown_before(const catalog_entry& a, const catalog_entry& b) {
+    int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    return name_before(a.name, b.name);
 }
 
 }  // namespace qrb

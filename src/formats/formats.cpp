@@ -25,16 +25,6 @@ constexpr const art_format* table[] = {
     &ansi_text_format,
 };
 
-std::string lower_extension(std::string_view name) {
-    size_t slash = name.find_last_of('/');
-    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    std::string ext(name.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 bool has_extension(const art_format& f, const std::string& ext) {
     std::string_view list = f.extensions;
     while (!list.empty()) {
@@ -46,6 +36,16 @@ bool has_extension(const art_format& f, const std::string& ext) {
 }
 
 }  // namespace
+
+std::string lower_extension(std::string_view name) {
+    size_t slash = name.find_last_of('/');
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
 
 header_match starts_with(std::span<const uint8_t> head, std::string_view magic) {
     size_t n = std::min(head.size(), magic.size());
@@ -89,10 +89,15 @@ const art_format* detect_format(const sauce* record, std::span<const uint8_t> he
         if (m == header_match::more) undecided = true;
     }
     if (undecided && !at_end) return nullptr;
+    const art_format* named = format_of_extension(file_name);
+    return named != nullptr ? named : &ansi_text_format;
+}
+
+const art_format* format_of_extension(std::string_view file_name) {
     std::string ext = lower_extension(file_name);
     for (const art_format* f : table)
         if (!ext.empty() && has_extension(*f, ext)) return f;
-    return &ansi_text_format;
+    return nullptr;
 }
 
 }  // namespace qrb

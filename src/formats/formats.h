@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "formats/reader.h"
@@ -36,6 +37,12 @@ const art_format& ansi_format();
 const art_format* format_named(std::string_view name);
 // Every name --format takes, with a comma between.
 std::string_view format_names();
+
+// The file name's extension (after the last dot of its last part), in
+// lower case; empty for none.
+std::string lower_extension(std::string_view file_name);
+// The format whose extension the name has, in any case; null for none.
+const art_format* format_of_extension(std::string_view file_name);
 
 // The format of a file: from its SAUCE record, else from its own header,
 // else from its name's extension, else ANSI. Null while the first bytes

@@ -33,6 +33,14 @@ public:
     // fd()), or the end of the art (the end of the source, an error, or
     // the start of the SAUCE record). The span lasts until the next call.
     virtual status read(std::span<const uint8_t>& bytes) = 0;
+
+    // Why the bytes stopped before the art's end (an entry of a pack that
+    // could not be decompressed on), once read() has said end; empty when
+    // they did not.
+    virtual const std::string& problem() const {
+        static const std::string none;
+        return none;
+    }
 };
 
 }  // namespace qrb

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -116,15 +117,31 @@ int replace(const place& to, const output_maker& make, std::string& why) {
     return error;
 }
 
+// Whether the kernel's link names one of this program's own open files
+// (/proc/self/fd/N, where /dev/stdout and /dev/fd/N lead) that was opened
+// for appending, as a shell's >> opens it.
+bool own_file_appends(const std::string& link) {
+    const std::string folders[] = {"/proc/self/fd/", "/proc/thread-self/fd/", "/dev/fd/",
+                                   "/proc/" + std::to_string(getpid()) + "/fd/"};
+    std::string number;
+    for (const std::string& folder : folders)
+        if (link.starts_with(folder)) number = link.substr(folder.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    int flags = fcntl(std::stoi(number), F_GETFL);
+    return flags >= 0 && (flags & O_APPEND) != 0;
+}
+
 // Written where it is, never renamed over: a FIFO, a device, or an open
 // file behind a link of the kernel's. A regular file reached that way is
-// cut to the picture, as a shell's > would cut it.
+// cut to the picture, as a shell's > would cut it, but one that the
+// program's own output appends to (>> log) is added to, never cut.
 int write_in_place(const place& to, const output_maker& make, std::string& why) {
-    int fd = ::open(to.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const bool append = own_file_appends(to.path);
+    int fd = ::open(to.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0));
     if (fd < 0) return errno;
     int error = 0;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) error = errno;
+    if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && !append && ftruncate(fd, 0) != 0)) error = errno;
     if (error == 0) error = fill(fd, make, why);
     if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     return error;

@@ -5,6 +5,7 @@
 
 #include "pager/box.h"
 #include "pager/help.h"
+#include "pager/shown_cells.h"
 #include "sauce/fields.h"
 #include "screen/codepage.h"
 #include "screen/cp437.h"
@@ -223,22 +224,11 @@ int pager::take_scroll() {
 // The picture's cells as the frame shows them: its palette's colours, and
 // its code page's glyphs.
 void pager::copy_cells(const cell* source, int count, cell* dest, const frame& out) const {
-    std::copy(source, source + count, dest);
-    const art_look& look = doc_->art->look();
-    if (look.recolours())
-        for (int i = 0; i < count; ++i) dest[i] = shown_cell(dest[i], look, out.ice);
-    if (out.others != nullptr && out.others == &glyphs_of(look.codepage).characters())
-        for (int i = 0; i < count; ++i) dest[i].set_other(dest[i].ch);
+    copy_shown_cells(*doc_->art, source, count, dest, out.ice);
 }
 
-// The characters the cells show beyond code page 437: the art's own (the
-// terminal dialect), or those of its code page, each code numbered as
-// itself.
 void pager::set_glyphs(frame& out) const {
-    out.others = others();
-    if (out.others != nullptr || doc_ == nullptr || doc_->art == nullptr) return;
-    int codepage = doc_->art->look().codepage;
-    if (codepage != 437) out.others = &glyphs_of(codepage).characters();
+    out.others = doc_ != nullptr && doc_->art != nullptr ? shown_others(*doc_->art) : nullptr;
 }
 
 void pager::compose(frame& out) const {

@@ -83,9 +83,6 @@ private:
 
     int picture_rows() const { return doc_ && doc_->art ? doc_->art->rows() : 0; }
     int picture_cols() const { return doc_ && doc_->art ? doc_->art->width() : 0; }
-    const std::vector<char32_t>* others() const {
-        return doc_ && doc_->art && !doc_->art->others().empty() ? &doc_->art->others() : nullptr;
-    }
     // The first terminal column of the picture: narrower ones are centred.
     int picture_col() const { return std::max((cols_ - picture_cols()) / 2, 0); }
     void scroll_to(int top);

@@ -14,6 +14,7 @@
 #include "fuzz/keys_checks.h"
 #include "fuzz/menu_checks.h"
 #include "fuzz/names_checks.h"
+#include "fuzz/packs_checks.h"
 #include "fuzz/render_checks.h"
 #include "fuzz/sauce_options_checks.h"
 #include "fuzz/viewer_checks.h"
@@ -40,6 +41,7 @@ const kept_inputs targets[] = {
     {"fuzz_names", fuzzing::check_names},   {"fuzz_render", fuzzing::check_render},
     {"fuzz_menu", fuzzing::check_menu},     {"fuzz_ansi", fuzzing::check_ansi},
     {"fuzz_sauce_options", fuzzing::check_sauce_options}, {"fuzz_formats", fuzzing::check_formats},
+    {"fuzz_packs", fuzzing::check_packs},
 };
 
 class FuzzRegressions : public ::testing::TestWithParam<kept_inputs> {};

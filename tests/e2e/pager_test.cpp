@@ -369,15 +369,16 @@ TEST(Pager, RowUpWritesTheWholeRowThatComesIn) {
 
 TEST(Pager, FilesThatCannotBeShownAreNamedAfterwards) {
     pager_fixture f;
-    f.dir.make_subdir("folder");
-    ptyterm term(f.dir.path(), truecolor_env(), {}, {"missing.ans", "folder", "short.ans"});
+    // A folder among the names opens the browser instead (browser_test).
+    mkfifo((f.dir.path() + "/pipe").c_str(), 0600);
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"missing.ans", "pipe", "short.ans"});
     ASSERT_TRUE(shows(term, 1, "only one row")) << term.dump();
     EXPECT_TRUE(status_has(term, 25, "1-1/1")) << term.dump();
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_EQ(term.errors(),
               "qrbview: cannot open missing.ans: No such file or directory\n"
-              "qrbview: folder is not a regular file\n");
+              "qrbview: pipe is not a regular file\n");
     EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
 }
 

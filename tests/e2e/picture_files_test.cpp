@@ -245,6 +245,30 @@ TEST(PictureFiles, ALinkToStandardOutputWritesIntoIt) {
     EXPECT_TRUE(is_link_to(dir, "hop.png", "stdout.png"));
 }
 
+// Standard output appends to log.txt, as a shell's >> opens it.
+void stdout_appends(const std::string& dir) {
+    int fd = open((dir + "/log.txt").c_str(), O_WRONLY | O_APPEND);
+    if (fd >= 0) dup2(fd, STDOUT_FILENO), close(fd);
+}
+
+// `-o /dev/stdout >> log` adds the picture to the log: what the log held
+// stays, whichever of the kernel's names for standard output is given.
+TEST(PictureFiles, StandardOutputThatAppendsKeepsWhatItHeld) {
+    const char* names[] = {"/proc/self/fd/1", "/dev/fd/1", "/dev/stdout"};
+    for (const char* name : names) {
+        fixture_dir dir;
+        dir.write("x.ans", one_row);
+        const std::string earlier = "earlier lines of the log\n";
+        dir.write("log.txt", earlier);
+        ASSERT_EQ(symlink(name, (dir.path() + "/stdout.png").c_str()), 0);
+        detached_result r = run(dir, {"--png", "-o", "stdout.png", "x.ans"}, stdout_appends);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        std::string log = dir.read("log.txt");
+        ASSERT_EQ(log.substr(0, earlier.size()), earlier) << name;
+        expect_same_picture(log.substr(earlier.size()), plain_picture(one_row));
+    }
+}
+
 // -o - is standard output: the picture into a pipe, but never onto a
 // terminal, and never a file named "-".
 TEST(PictureFiles, DashIsStandardOutputButNotATerminal) {

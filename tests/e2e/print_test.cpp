@@ -234,10 +234,10 @@ TEST(Print, FilesThatCannotBeShownAreNamedAndTheRestPrinted) {
     mkfifo((dir.path() + "/pipe").c_str(), 0600);
     detached_result r = print(dir, {"--color=never", "missing.ans", "folder", "pipe", "bad\x1b[2Jname", "good.ans"});
     EXPECT_EQ(r.status, 1);
+    // The folder is printed as its list of entries, which is empty.
     EXPECT_EQ(r.out, "good\n");
     EXPECT_EQ(r.err,
               "qrbview: cannot open missing.ans: No such file or directory\n"
-              "qrbview: folder is not a regular file\n"
               "qrbview: pipe is not a regular file\n"
               "qrbview: cannot open bad?[2Jname: No such file or directory\n");
 }

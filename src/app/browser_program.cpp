@@ -1,0 +1,382 @@
+#include "app/browser_program.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+#include "app/art_loader.h"
+#include "app/entry_reading.h"
+#include "app/pager_program.h"
+#include "browser/browser.h"
+#include "catalog/art_by_name.h"
+#include "catalog/names_catalog.h"
+#include "catalog/open_catalog.h"
+#include "host/console.h"
+#include "host/keydecoder.h"
+#include "host/namedfile.h"
+#include "host/renderer.h"
+#include "host/terminal.h"
+
+namespace qrb::app {
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+constexpr auto frame_interval = std::chrono::milliseconds(33);
+// How long one round of the loop lists, or reads an entry, before it looks
+// at the keys again.
+constexpr auto list_slice = std::chrono::milliseconds(8);
+constexpr auto read_slice = std::chrono::milliseconds(4);
+// The most bytes drawn between two looks at the clock, as in the pager: a
+// few bytes of crafted art can take long to draw.
+constexpr uint64_t read_piece = 4096;
+constexpr auto escape_wait = std::chrono::milliseconds(30);
+// How often a source that has nothing for now is tried again.
+constexpr int retry_ms = 33;
+
+
+// One entry being read, a slice at a time.
+struct reading {
+    size_t entry = browser::npos;
+    std::unique_ptr<art_loader> loader;
+    bool waiting = false;  // the source has nothing for now
+};
+
+// A folder or pack gone into, and what is kept of it while a folder
+// inside it is shown.
+struct level {
+    std::unique_ptr<catalog> shelf;
+    size_t highlighted = browser::npos;
+    std::vector<entry_details> details;
+};
+
+class session {
+public:
+    session(std::unique_ptr<catalog> top, const options& opts) : opts_(opts), renderer_(pager_colours(opts.colour)) {
+        levels_.push_back(level{std::move(top), browser::npos, {}});
+    }
+
+    void run();
+
+private:
+    catalog& shown() { return *levels_.back().shelf; }
+    void enter(const level& l);
+    void resize();
+    void handle(uint8_t code, uint8_t scan);
+    void open_highlighted();
+    void open_folder();
+    void go_up();
+    bool work();
+    bool list_some();
+    bool read_preview();
+    bool read_details();
+    bool read_some(reading& r);
+    void present();
+    void wait(bool busy);
+    load_options how() const { return load_options{opts_.ice, 0, opts_.format, opts_.codepage, opts_.dialect}; }
+
+    const options& opts_;
+    std::vector<level> levels_;
+    browser browser_;
+    bool listing_ = true;
+    reading preview_;
+    reading details_;
+    size_t details_from_ = 0;  // positions of the list before this have their details
+    renderer renderer_;
+    keydecoder keys_;
+    frame frame_;
+    std::string out_;
+    user_terminal& port_ = the_user_terminal();
+    bool dirty_ = true;     // a key changed what is shown: present it now
+    bool changed_ = false;  // reading changed what is shown: present it at the next frame
+    bool quit_ = false;
+    clock::time_point last_present_{};
+    clock::time_point escape_at_{};
+};
+
+void session::run() {
+    port_.setup();
+    resize();
+    enter(levels_.back());
+    while (!quit_) {
+        terminal_events events = port_.take_events();
+        if (events.resized || events.resumed) resize();
+        uint8_t code = 0;
+        while (!quit_ && keys_.pop(code)) {
+            uint8_t scan = 0;
+            if (code == key_extended && !keys_.pop(scan)) break;
+            handle(code, scan);
+        }
+        if (quit_) break;
+        bool busy = work();
+        if (dirty_ || (changed_ && clock::now() - last_present_ >= frame_interval)) present();
+        wait(busy);
+    }
+    terminal::restore();
+}
+
+// The list of a level, from the entries listed so far, with the details
+// read before and the highlight where it was.
+void session::enter(const level& l) {
+    catalog& c = *l.shelf;
+    browser_.show(c.title(), c.entries());
+    listing_ = true;
+    browser_.listed(listing_, c.problem());
+    for (size_t i = 0; i < l.details.size(); ++i)
+        if (l.details[i].known) browser_.set_details(i, l.details[i]);
+    if (l.highlighted != browser::npos) browser_.highlight(l.highlighted);
+    preview_ = reading{};
+    details_ = reading{};
+    details_from_ = 0;
+    dirty_ = true;
+}
+
+void session::resize() {
+    int rows = 24, cols = 80;
+    port_.size(rows, cols);
+    browser_.resize(rows, cols);
+    renderer_.invalidate();
+    dirty_ = true;
+}
+
+void session::handle(uint8_t code, uint8_t scan) {
+    dirty_ = true;
+    switch (browser_.key(code, scan)) {
+    case browser_command::quit: quit_ = true; break;
+    case browser_command::open: open_highlighted(); break;
+    case browser_command::open_folder: open_folder(); break;
+    case browser_command::up: go_up(); break;
+    case browser_command::none: break;
+    }
+}
+
+// The highlighted entry in the pager, where n and p go through the
+// entries that are not folders, in the order of the list; back in the
+// list, the last one shown is highlighted.
+void session::open_highlighted() {
+    std::vector<size_t> files;
+    size_t first = 0;
+    const std::vector<catalog_entry>& entries = shown().entries();
+    for (size_t entry : browser_.order()) {
+        if (entries[entry].kind == entry_kind::folder) continue;
+        if (entry == browser_.highlighted()) first = files.size();
+        files.push_back(entry);
+    }
+    if (files.empty()) return;
+    catalog& c = shown();
+    file_opener open = [&](size_t index, std::string& error) { return c.open_entry(files[index], error); };
+    size_t last = page_through(files.size(), first, open, opts_, keys_);
+    browser_.highlight(files[last]);
+    resize();
+}
+
+void session::open_folder() {
+    std::string error;
+    size_t entry = browser_.highlighted();
+    std::unique_ptr<catalog> inside = shown().open_folder(entry, error);
+    if (!inside) {
+        browser_.say(shown().entries()[entry].name + ": " + error);
+        return;
+    }
+    levels_.back().highlighted = entry;
+    levels_.back().details = browser_.all_details();
+    levels_.push_back(level{std::move(inside), browser::npos, {}});
+    enter(levels_.back());
+}
+
+void session::go_up() {
+    if (levels_.size() == 1) {
+        browser_.say("this is the top; q leaves");
+        return;
+    }
+    levels_.pop_back();
+    enter(levels_.back());
+}
+
+// The work of one round, in this order: the listing, the preview of the
+// highlighted entry, the details of the rows in view and then of the
+// rest. True while there is more to do at once.
+bool session::work() {
+    if (listing_) {
+        list_some();
+        return true;  // the details are next, if not more of the listing
+    }
+    if (read_preview()) return true;
+    return read_details();
+}
+
+bool session::list_some() {
+    catalog& c = shown();
+    size_t before = c.entries().size();
+    listing_ = c.list_more(clock::now() + list_slice);
+    browser_.listed(listing_, c.problem());
+    if (c.entries().size() != before || !listing_) changed_ = true;
+    return listing_;
+}
+
+// The preview follows the highlight: another entry is opened afresh. Once
+// read, it gives the entry's details too.
+bool session::read_preview() {
+    size_t entry = browser_.highlighted();
+    const std::vector<catalog_entry>& entries = shown().entries();
+    bool wanted = browser_.has_preview() && entry != browser::npos && entries[entry].kind != entry_kind::folder &&
+                  entries[entry].problem.empty();
+    if (!wanted) {
+        if (preview_.loader) changed_ = true;
+        preview_ = reading{};
+        return false;
+    }
+    if (preview_.entry != entry) {
+        preview_ = reading{};
+        preview_.entry = entry;
+        std::string error;
+        std::unique_ptr<art_source> source = shown().open_entry(entry, error);
+        changed_ = true;
+        if (!source) {
+            entry_details d;
+            d.known = true;
+            d.problem = error;
+            browser_.set_details(entry, d);
+            return false;
+        }
+        preview_.loader = std::make_unique<art_loader>(std::move(source), how());
+    }
+    if (!preview_.loader || preview_.loader->done()) return false;
+    bool more = read_some(preview_);
+    if (preview_.loader->done() && !browser_.details(entry).known) browser_.set_details(entry, details_of(*preview_.loader));
+    return more;
+}
+
+// The details of the first entry in view that has none, else of the
+// first in the list.
+bool session::read_details() {
+    if (details_.loader == nullptr) {
+        size_t next = browser::npos;
+        for (size_t entry : browser_.in_view())
+            if (!browser_.details(entry).known) {
+                next = entry;
+                break;
+            }
+        const std::vector<size_t>& order = browser_.order();
+        while (next == browser::npos && details_from_ < order.size()) {
+            if (!browser_.details(order[details_from_]).known) next = order[details_from_];
+            else ++details_from_;
+        }
+        if (next == browser::npos) return false;
+        details_.entry = next;
+        std::string error;
+        std::unique_ptr<art_source> source = shown().open_entry(next, error);
+        if (!source) {
+            entry_details d;
+            d.known = true;
+            d.problem = error;
+            browser_.set_details(next, d);
+            changed_ = true;
+            return true;
+        }
+        details_.loader = std::make_unique<art_loader>(std::move(source), how());
+    }
+    bool more = read_some(details_);
+    if (details_.loader->done()) {
+        if (!browser_.details(details_.entry).known) browser_.set_details(details_.entry, details_of(*details_.loader));
+        details_ = reading{};
+        changed_ = true;
+        return true;
+    }
+    return more;
+}
+
+// A slice of an entry; false when its source has nothing for now.
+bool session::read_some(reading& r) {
+    auto until = clock::now() + read_slice;
+    art_loader::progress p = art_loader::progress::more;
+    while (p == art_loader::progress::more && clock::now() < until) p = r.loader->step(read_piece);
+    r.waiting = p == art_loader::progress::waiting;
+    if (&r == &preview_) changed_ = true;
+    return p != art_loader::progress::waiting;
+}
+
+void session::present() {
+    const document* preview = preview_.loader ? &preview_.loader->doc() : nullptr;
+    browser_.compose(frame_, preview);
+    out_.clear();
+    renderer_.render(frame_, out_);
+    if (!out_.empty()) port_.write(out_);
+    last_present_ = clock::now();
+    dirty_ = changed_ = false;
+}
+
+// For keys; while there is work, only a look; a lone ESC is Esc once
+// nothing more has come for a moment.
+void session::wait(bool busy) {
+    int timeout = -1;
+    if (busy) timeout = 0;
+    if (changed_) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_present_ + frame_interval - clock::now());
+        timeout = busy ? 0 : static_cast<int>(std::max<long>(left.count(), 1));
+    }
+    if (timeout < 0 && (preview_.waiting || details_.waiting)) timeout = retry_ms;
+    if (keys_.waiting()) {
+        auto left = escape_at_ + escape_wait - clock::now();
+        int ms = static_cast<int>(std::max<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    uint8_t bytes[256];
+    size_t room = std::min(sizeof bytes, static_cast<size_t>(keys_.room()));
+    int n = port_.wait_for_input(bytes, room, timeout);
+    bool was_waiting = keys_.waiting();
+    for (int i = 0; i < n; ++i) keys_.feed(bytes[i]);
+    if (keys_.waiting() && (!was_waiting || n > 0)) escape_at_ = clock::now();
+    if (n <= 0 && keys_.waiting() && clock::now() - escape_at_ >= escape_wait) keys_.timeout();
+}
+
+}  // namespace
+
+bool for_browser(const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& name) { return name != "-" && is_named_catalog(name); });
+}
+
+int run_browser(const options& opts) {
+    // Every name is looked at first, so that the ones that cannot be shown
+    // are named before the screen is taken.
+    int status = 0;
+    std::vector<std::string> names;
+    for (const std::string& name : opts.files) {
+        std::string error;
+        if (name == "-") {
+            std::fputs("qrbview: standard input cannot be listed with folders and packs; name the file\n", stderr);
+            status = 1;
+            continue;
+        }
+        if (!is_named_catalog(name) && !check_art(name, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        names.push_back(name);
+    }
+    std::unique_ptr<catalog> top;
+    if (names.size() == 1) {
+        std::string error;
+        top = open_catalog(names.front(), error);
+        if (!top) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        top = std::make_unique<names_catalog>(std::move(names));
+    }
+    if (!terminal::keys_from_terminal_device()) {
+        std::fputs("qrbview: no terminal to read keys from\n", stderr);
+        return 1;
+    }
+    session s(std::move(top), opts);
+    s.run();
+    return status;
+}
+
+}  // namespace qrb::app

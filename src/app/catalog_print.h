@@ -1,0 +1,18 @@
+// A folder or a pack printed as a file manager's preview pane shows it:
+// its FILE_ID.DIZ drawn as --print draws art, then a line for each entry
+// that opens in the pager, as the browser's rows have them.
+#pragma once
+
+#include <string>
+
+#include "app/options.h"
+#include "host/printer.h"
+#include "host/standard_output.h"
+
+namespace qrb::app {
+
+// The exit status: 1 when the folder or pack cannot be read, or stopped
+// early.
+int print_catalog(const std::string& name, const options& opts, const print_style& how, standard_output& writer);
+
+}  // namespace qrb::app

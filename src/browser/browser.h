@@ -1,0 +1,97 @@
+// The browser: the entries of a folder or a pack as a list, a row each
+// with what is known of the entry, moved through with the keys, found by
+// name, and at 120 columns or more with a pane on the right that shows the
+// top of the highlighted entry as the pager draws it. It composes frames
+// of cells and does no I/O: the host lists the catalog, reads the entries'
+// details and the preview, and tells it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "browser/entry_row.h"
+#include "catalog/catalog.h"
+#include "pager/pager.h"
+#include "screen/frame.h"
+
+namespace qrb {
+
+enum class browser_command : uint8_t {
+    none,
+    quit,
+    open,         // the highlighted entry, in the pager
+    open_folder,  // the highlighted folder, as a list of its own
+    up,           // back to the folder this one is in
+};
+
+class browser {
+public:
+    // Width of the preview pane, and the terminal width from which there is one.
+    static constexpr int preview_cols = 80;
+    static constexpr int preview_from = 120;
+
+    void resize(int rows, int cols);
+    // A catalog's entries, the first highlighted; `entries` must outlive
+    // the browser's use of it, and may grow (see listed()).
+    void show(std::string title, const std::vector<catalog_entry>& entries);
+    // The entries listed so far (more of them may have come), whether the
+    // listing goes on, and where it stopped early.
+    void listed(bool more, std::string problem);
+
+    void set_details(size_t entry, entry_details details);
+    const entry_details& details(size_t entry) const { return details_[entry]; }
+    // Every entry's, by its index in the catalog, to be given back with
+    // set_details when the list is shown again.
+    const std::vector<entry_details>& all_details() const { return details_; }
+
+    browser_command key(uint8_t code, uint8_t scan = 0);
+
+    // The entry (its index in the catalog) highlighted; npos for none.
+    size_t highlighted() const { return order_.empty() ? npos : order_[cursor_]; }
+    // Moves the highlight to an entry, into view.
+    void highlight(size_t entry);
+    // A message on the status line until the next key (UTF-8).
+    void say(const std::string& message);
+
+    // The entries in list order; those in view.
+    const std::vector<size_t>& order() const { return order_; }
+    std::span<const size_t> in_view() const;
+
+    bool has_preview() const { return cols_ >= preview_from; }
+    // The preview shows this document's top, or nothing (null).
+    void compose(frame& out, const document* preview) const;
+
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+private:
+    int list_rows() const { return rows_ > 1 ? rows_ - 1 : 1; }
+    int list_cols() const { return has_preview() ? cols_ - preview_cols - 1 : cols_; }
+    void move_to(int position);
+    void find();
+    void type(uint8_t code);
+    void compose_row(frame& out, int row, size_t position, int name_cols, int ellipsis) const;
+    void compose_preview(frame& out, const document* preview) const;
+    void compose_status(frame& out) const;
+
+    std::string title_;
+    const std::vector<catalog_entry>* entries_ = nullptr;
+    std::vector<size_t> order_;
+    std::vector<entry_details> details_;
+    size_t longest_name_ = 0;  // in characters
+    bool more_ = false;
+    std::string problem_;
+    int rows_ = 25, cols_ = 80;
+    int cursor_ = 0;  // the highlighted position in order_
+    bool chosen_ = false;  // the highlight was moved: it stays on its entry as the list grows
+    int top_ = 0;     // the position on the first row
+    bool typing_ = false;  // '/' typed: the name follows
+    std::string typed_;
+    int find_start_ = 0;   // where the highlight was when '/' was typed
+    std::string message_;
+    mutable std::vector<char32_t> others_;  // compose's list of characters beyond code page 437
+};
+
+}  // namespace qrb

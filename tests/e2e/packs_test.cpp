@@ -1,0 +1,253 @@
+// Entries of packs named on the command line as the scene's archive site
+// writes them (pack.zip/X.ANS, pack.zip/SUB/X.ANS, pack.zip/inner.zip/X.ANS)
+// in every mode, and whole packs for --png and --info.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "core/pack_files.h"
+#include "core/png_reader.h"
+#include "core/sauce_record.h"
+#include "e2e/detached_run.h"
+#include "e2e/fixture_dir.h"
+#include "e2e/output_check.h"
+#include "e2e/process_view.h"
+#include "e2e/ptyterm.h"
+#include "e2e/restored_terminal.h"
+
+namespace e2e {
+namespace {
+
+using namespace test_packs;
+
+const std::string art = "\x1b[1;31mHELLO\x1b[0m\r\n";
+const std::string sub_art = "\x1b[1;32mdown in SUB\x1b[0m\r\n";
+const std::string inner_art = "\x1b[1;33mtwo packs down\x1b[0m\r\n";
+
+std::string titled(const std::string& body, const std::string& title) {
+    fixture::sauce_fields f;
+    f.title = title;
+    f.author = "somebody";
+    f.group = "the group";
+    return body + fixture::sauce_bytes(f);
+}
+
+// pack.zip: X.ANS, SUB/Y.ANS, SUB/X.ANS, inner.zip holding IN.ANS,
+// FILE_ID.DIZ, a program, and OLD.ANS of PKZIP's shrink method.
+struct pack_fixture {
+    fixture_dir dir;
+    pack_fixture() {
+        std::string inner = make_pack(kind::zip_deflated, {{"IN.ANS", inner_art}});
+        std::string pack = make_pack(kind::zip_deflated, {{"OLD.ANS", art},
+                                                        {"X.ANS", titled(art, "The title")},
+                                                        {"SUB/Y.ANS", sub_art},
+                                                        {"SUB/X.ANS", sub_art},
+                                                        {"inner.zip", inner},
+                                                        {"FILE_ID.DIZ", "a pack\r\n"},
+                                                        {"SETUP.EXE", "MZ"}});
+        dir.write("pack.zip", with_zip_method(pack, 0, 1));
+    }
+};
+
+detached_result run(const fixture_dir& dir, std::vector<std::string> args) {
+    return run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, args);
+}
+
+TEST(Packs, PagerShowsAnEntryAndWalksToTheNext) {
+    pack_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"pack.zip/X.ANS", "pack.zip/SUB/Y.ANS", "pack.zip/inner.zip/IN.ANS"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "HELLO"; })) << term.dump();
+    // The record at the entry's end, found once it is read.
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(25).find("The title") != std::string::npos; }))
+        << term.dump();
+    EXPECT_TRUE(term.line(25).starts_with(" pack.zip/X.ANS")) << term.line(25);
+    EXPECT_EQ(term.at(1, 1).fg, (qrb::rgb{255, 85, 85}));
+    term.send("n");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(1) == "down in SUB"; })) << term.dump();
+    EXPECT_TRUE(term.line(25).starts_with(" pack.zip/SUB/Y.ANS")) << term.line(25);
+    term.send("n");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(1) == "two packs down"; })) << term.dump();
+    term.send("p");
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(1) == "down in SUB"; })) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(term.output()), std::vector<std::string>{});
+}
+
+// What the pager may take while it reads the huge entry below: the 64 MiB
+// kept, and the rest; twice that under AddressSanitizer, whose freed
+// memory waits in quarantine. Read ahead without a bound, the entry takes
+// 190 MiB (360 MiB under AddressSanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long huge_entry_memory_kib = 256L << 10;
+#else
+constexpr long huge_entry_memory_kib = 128L << 10;
+#endif
+
+// An entry of 192 MiB that draws no row: the keys work while it is read,
+// and the memory stays that of a file read from a pipe (the first 64 MiB
+// kept, for drawing again with the record at its end), since the entry is
+// decompressed only a few blocks ahead of the reader.
+TEST(Packs, PagerKeepsItsKeysAndMemoryOnAHugeEntry) {
+    fixture_dir dir;
+    std::string colours;
+    colours.reserve(192u << 20);
+    while (colours.size() < (192u << 20)) colours += "\x1b[0m\x1b[1;31m";
+    dir.write("bomb.zip", make_pack(kind::zip_deflated, {{"BOMB.ANS", titled("top\r\n" + colours, "at the end")}}));
+    colours.clear();
+    colours.shrink_to_fit();
+    ptyterm term(dir.path(), truecolor_env(), {}, {"bomb.zip/BOMB.ANS"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "top"; })) << term.dump();
+    // Help and back: keys answered while the entry is still being read.
+    term.send("?");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(3).find("Keys of the pager") != std::string::npos; }))
+        << term.dump();
+    term.send("q");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(3).empty(); })) << term.dump();
+    // Read to its end: the record's title comes up. A slow build takes a
+    // while; the deadline is only there to stop a hung program.
+    bool read_whole = false;
+    for (int tries = 0; tries < 24 && !read_whole; ++tries)
+        read_whole = term.wait_for_frame([&] { return term.line(25).find("at the end") != std::string::npos; });
+    ASSERT_TRUE(read_whole) << term.dump();
+    long peak = std::stol("0" + status_field(term.pid(), "VmHWM"));
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, huge_entry_memory_kib) << "peak resident size in KiB";
+}
+
+int row_with(const ptyterm& term, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (term.line(r).find(text) != std::string::npos) return r;
+    return 0;
+}
+
+// Moves the highlight to the row with the text and opens it.
+bool open_row(ptyterm& term, const std::string& text) {
+    if (!term.wait_for_frame([&] { return row_with(term, text) > 0; })) return false;
+    term.send("/" + text + "\r\r");
+    return true;
+}
+
+// The browser over a pack: its entries, one opened in the pager and the
+// way back, a pack inside it gone into, and an entry that cannot be read.
+TEST(Packs, BrowserListsThePackAndOpensItsEntries) {
+    pack_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"pack.zip"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "X.ANS") > 0 && row_with(term, "inner.zip") > 0; }))
+        << term.dump();
+    EXPECT_GT(row_with(term, "FILE_ID.DIZ"), 0) << term.dump();
+    EXPECT_GT(row_with(term, "SUB"), 0) << term.dump();
+    EXPECT_EQ(row_with(term, "SETUP.EXE"), 0) << term.dump();
+    ASSERT_TRUE(open_row(term, "X.ANS"));
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "HELLO"; })) << term.dump();
+    term.send("q");
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "inner.zip") > 0; })) << term.dump();
+    ASSERT_TRUE(open_row(term, "inner.zip"));
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "IN.ANS") > 0; })) << term.dump();
+    ASSERT_TRUE(open_row(term, "IN.ANS"));
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1) == "two packs down"; })) << term.dump();
+    term.send("q");
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "IN.ANS") > 0; })) << term.dump();
+    term.send("\x7f");  // Backspace: up to the pack
+    ASSERT_TRUE(term.wait_for_frame([&] { return row_with(term, "OLD.ANS") > 0; })) << term.dump();
+    ASSERT_TRUE(open_row(term, "OLD.ANS"));
+    // The reason in the list, and on the status line once it is opened.
+    EXPECT_TRUE(term.wait_for_frame([&] { return term.line(25).find("shrinking") != std::string::npos; }))
+        << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+    EXPECT_EQ(foreign_output(term.output(), true), std::vector<std::string>{});
+}
+
+TEST(Packs, PrintAnEntryInAnyFolderOfThePack) {
+    pack_fixture f;
+    detached_result r = run(f.dir, {"--print", "--color=never", "pack.zip/X.ANS", "pack.zip/SUB/Y.ANS",
+                                    "pack.zip/inner.zip/IN.ANS"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "HELLO\ndown in SUB\ntwo packs down\n");
+    detached_result missing = run(f.dir, {"--print", "pack.zip/NONE.ANS", "pack.zip/OLD.ANS", "pack.zip/X.ANS"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "qrbview: cannot open pack.zip/NONE.ANS: no entry NONE.ANS in pack.zip\n"
+                           "qrbview: cannot open pack.zip/OLD.ANS: OLD.ANS: compressed by shrinking, which cannot be "
+                           "decompressed\n");
+    EXPECT_NE(missing.out.find("HELLO"), std::string::npos);
+}
+
+TEST(Packs, PngOfAnEntryGoesBesideThePack) {
+    pack_fixture f;
+    f.dir.make_subdir("out");
+    detached_result r = run(f.dir, {"--png", "pack.zip/X.ANS"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    qrb::png_reader::picture pic = qrb::png_reader::decode(f.dir.read("X.ANS.png"));
+    EXPECT_EQ(pic.error, "");
+    EXPECT_EQ(pic.width, 640);
+    detached_result into = run(f.dir, {"--png", "--output=out", "pack.zip/inner.zip/IN.ANS"});
+    EXPECT_EQ(into.status, 0) << into.err;
+    EXPECT_EQ(qrb::png_reader::decode(f.dir.read("out/IN.ANS.png")).error, "");
+}
+
+// Every art entry, sub-folders and inner packs too, under names that
+// cannot collide; the one that cannot be read is named, the rest drawn.
+TEST(Packs, PngOfAWholePack) {
+    pack_fixture f;
+    f.dir.make_subdir("out");
+    detached_result r = run(f.dir, {"--png", "--output=out", "pack.zip"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("qrbview: pack.zip/OLD.ANS: compressed by shrinking"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("qrbview: pack.zip/X.ANS: out/X.ANS.png is the picture of an earlier file; this one "
+                         "goes to out/X.ANS-2.png"),
+              std::string::npos)
+        << r.err;
+    for (const char* name : {"out/IN.ANS.png", "out/X.ANS.png", "out/X.ANS-2.png", "out/Y.ANS.png"})
+        EXPECT_EQ(qrb::png_reader::decode(f.dir.read(name)).error, "") << name;
+    EXPECT_EQ(f.dir.read("out/FILE_ID.DIZ.png"), "");
+    EXPECT_EQ(f.dir.read("out/SETUP.EXE.png"), "");
+    // Beside the pack without --output; a link planted at a picture's name
+    // is refused, not followed.
+    ASSERT_EQ(symlink("elsewhere", (f.dir.path() + "/Y.ANS.png").c_str()), 0);
+    detached_result beside = run(f.dir, {"--png", "pack.zip"});
+    EXPECT_EQ(qrb::png_reader::decode(f.dir.read("X.ANS.png")).error, "");
+    EXPECT_NE(beside.err.find("cannot write Y.ANS.png"), std::string::npos) << beside.err;
+    EXPECT_EQ(f.dir.read("elsewhere"), "");
+    detached_result one = run(f.dir, {"--png", "-o", "one.png", "pack.zip"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(one.err, "qrbview: pack.zip is a pack of many pictures: name a folder for them with --output\n");
+}
+
+TEST(Packs, InfoOfAnEntryAndOfAWholePack) {
+    pack_fixture f;
+    detached_result one = run(f.dir, {"--info", "pack.zip/X.ANS"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_TRUE(one.out.starts_with("file: pack.zip/X.ANS\ndialect: dos\ntitle: The title\n")) << one.out;
+    detached_result all = run(f.dir, {"--info", "--json", "pack.zip"});
+    EXPECT_EQ(all.status, 1);  // OLD.ANS
+    nlohmann::json doc = nlohmann::json::parse(all.out);
+    std::vector<std::string> files;
+    for (const auto& entry : doc) files.push_back(entry["file"]);
+    EXPECT_EQ(files, (std::vector<std::string>{"pack.zip/FILE_ID.DIZ", "pack.zip/inner.zip/IN.ANS", "pack.zip/SUB/X.ANS",
+                                               "pack.zip/SUB/Y.ANS", "pack.zip/X.ANS"}));
+    EXPECT_EQ(doc[4]["title"], "The title");
+    EXPECT_EQ(doc[4]["group"], "the group");
+}
+
+// Nothing of a name in a pack reaches the terminal but as glyphs.
+TEST(Packs, HostileNamesReachNoTerminal) {
+    fixture_dir dir;
+    dir.write("evil.zip", make_pack(kind::zip_stored, {{"\x1b]2;owned\x07\x1b[2J.ans", art}, {"../../up.ans", art}}));
+    detached_result r = run(dir, {"--info", "evil.zip"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(r.out.find("file: evil.zip/?]2;owned??[2J.ans"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("file: evil.zip/?/?/up.ans"), std::string::npos) << r.out;
+    dir.make_subdir("out");
+    EXPECT_EQ(run(dir, {"--png", "--output=out", "evil.zip"}).status, 0);
+    EXPECT_EQ(qrb::png_reader::decode(dir.read("out/up.ans.png")).error, "");
+}
+
+}  // namespace
+}  // namespace e2e
