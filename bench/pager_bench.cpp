@@ -16,6 +16,7 @@
 #include "host/renderer.h"
 #include "needed_bytes.h"
 #include "pager/pager.h"
+#include "loaded_pictures.h"
 #include "picture_dir.h"
 
 namespace qrb::bench {
@@ -23,23 +24,6 @@ namespace {
 
 constexpr int terminal_rows = 25, terminal_cols = 80;
 
-// Each picture drawn as the program draws a named file, kept for the run.
-const std::vector<std::unique_ptr<app::art_loader>>& named_pictures() {
-    static const std::vector<std::unique_ptr<app::art_loader>> loaded = [] {
-        std::vector<std::unique_ptr<app::art_loader>> all;
-        for (const std::string& path : picture_paths()) {
-            std::string error;
-            std::unique_ptr<named_file> file = named_file::open(path, error);
-            if (!file) continue;
-            auto loader = std::make_unique<app::art_loader>(std::move(file), std::nullopt);
-            while (loader->step() != app::art_loader::progress::done) {
-            }
-            all.push_back(std::move(loader));
-        }
-        return all;
-    }();
-    return loaded;
-}
 
 struct move_bytes {
     size_t written = 0;
@@ -92,7 +76,7 @@ void pager_bytes(benchmark::State& state, colourmode mode) {
     for (auto _ : state) {
         row_written = row_needed = row_cells = page_written = page_needed = {};
         pictures_used = 0;
-        for (const auto& loader : named_pictures()) {
+        for (const auto& loader : loaded_pictures()) {
             if (loader->art().rows() <= terminal_rows - 1) continue;
             ++pictures_used;
             move_bytes row = after_first_frame(loader->doc(), 'j', mode);

@@ -365,6 +365,36 @@ void print_formats(const results& r) {
                 shown(r.counter("program_png/bin", "rounds"), "%.0f").c_str());
 }
 
+void print_pixels(const results& r) {
+    std::printf("\nThe pager in pixels against the text pager (80x25, cells of 10x20 pixels, 640x480 of picture; "
+                "%s pictures taller than the window; truecolor text)\n",
+                shown(r.counter("pixel_keys", "pictures"), "%.0f").c_str());
+    row("", "bytes", "time");
+    const char* ways[] = {"text", "kitty", "sixel"};
+    for (const char* key : {"row", "page", "first"}) {
+        std::string what = std::string(key) == "row" ? "one row down (j)" : std::string(key) == "page" ? "one page down (Space)" : "first frame";
+        for (const char* w : ways) {
+            std::string k = std::string(w) + "_" + key;
+            value bytes = r.counter("pixel_keys", k + "_bytes"), us = r.counter("pixel_keys", k + "_us");
+            value text_bytes = r.counter("pixel_keys", std::string("text_") + key + "_bytes");
+            value text_us = r.counter("pixel_keys", std::string("text_") + key + "_us");
+            std::string note = std::string(w) == "text" ? "" : shown(ratio(bytes, text_bytes), "%.2fx") + " the bytes, " +
+                                                                   shown(ratio(us, text_us), "%.1fx") + " the time of text";
+            row("  " + what + ", " + w, shown(bytes, "%.0f B"), shown(us, "%.0f us"), note);
+        }
+    }
+    const std::string b = "pixel_first_picture";
+    std::printf("\nStart to the first picture, the largest file (%s bytes), the built program in a pseudo-terminal, "
+                "median of 5 rounds\n",
+                shown(r.counter(b, "bytes"), "%.0f").c_str());
+    value text = r.counter(b, "text_ms");
+    for (const char* w : ways) {
+        value ms = r.counter(b, std::string(w) + "_ms");
+        row(std::string("  ") + w, shown(ms, "%.1f ms"), "",
+            std::string(w) == "text" ? "" : shown(ratio(ms, text), "%.2fx") + " the text pager's first frame");
+    }
+}
+
 }  // namespace
 
 void print_summary(const results& measured) {
@@ -383,6 +413,7 @@ void print_summary(const results& measured) {
     print_png_memory(measured);
     print_formats(measured);
     print_packs(measured);
+    print_pixels(measured);
     std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 #include "host/namedfile.h"
 
 #include <array>
+#include <cstdlib>
 #include <getopt.h>
 #include <optional>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace {
 
 enum class id {
     help, version, print, color, rows, ice, no_ice, dialect, format, codepage, png, output, output_file, font, bits,
-    scale, max_pixels, info, json, baud
+    scale, max_pixels, info, json, baud, pixels
 };
 
 struct option_entry {
@@ -53,15 +54,21 @@ constexpr option_entry option_table[] = {
     {id::baud, "baud", optional_argument, 0, "N",
      "the bytes arrive as over a modem of N bits per second (300 to 1000000; 14400 when N is not given), drawn "
      "as they come: animations play at their speed; Space or Enter skips to the end"},
+    {id::pixels, "pixels", required_argument, 0, "HOW",
+     "how the pager draws the picture: auto (the default: in pixels where the terminal answers that it draws "
+     "kitty graphics or sixel, else in text cells), kitty, sixel, or never (text cells); also QRBVIEW_PIXELS"},
     {id::png, "png", no_argument, 0, nullptr, "write each FILE as a picture, FILE.png beside it"},
     {id::output, "output", required_argument, 0, "DIR", "--png writes the pictures into DIR"},
     {id::output_file, "output-file", required_argument, 'o', "FILE",
      "--png writes the picture of the one FILE to FILE (- for standard output, when it is not a terminal)"},
     {id::font, "font", required_argument, 0, "NAME",
-     "--png draws with this font: 80x25 (the default), 80x50, terminus, or an Amiga font: amiga, topaz, "
+     "--png and the pixel pager draw with this font: 80x25 (the default), 80x50, terminus, or an Amiga font: amiga, topaz, "
      "topaz+, topaz500, topaz500+, microknight, microknight+, mosoul, pot-noodle"},
-    {id::bits, "bits", required_argument, 0, "N", "--png cells 8 or 9 pixels wide (9 repeats the line-drawing column)"},
-    {id::scale, "scale", required_argument, 0, "N", "--png draws every pixel N by N (1 to 8)"},
+    {id::bits, "bits", required_argument, 0, "N",
+     "--png and the pixel pager: cells 8 or 9 pixels wide (9 repeats the line-drawing column)"},
+    {id::scale, "scale", required_argument, 0, "N",
+     "--png and the pixel pager draw every pixel N by N (1 to 8; the pixel pager's default is 2 where the "
+     "terminal is wide enough, else 1)"},
     {id::max_pixels, "max-pixels", required_argument, 0, "N",
      "--png makes pictures of up to N pixels (2147483647 unless given)"},
     {id::info, "info", no_argument, 0, nullptr, "print the SAUCE record of each FILE as key: value lines"},
@@ -113,6 +120,14 @@ std::optional<long> number_in(const char* text, long low, long high) {
     return value;
 }
 
+std::optional<pixel_choice> pixel_choice_named(std::string_view value) {
+    if (value == "auto") return pixel_choice::automatic;
+    if (value == "kitty") return pixel_choice::kitty;
+    if (value == "sixel") return pixel_choice::sixel;
+    if (value == "never") return pixel_choice::never;
+    return std::nullopt;
+}
+
 parse_result usage_error(const std::string& what) {
     return {false, 2, "qrbview: " + what + "; see 'qrbview --help'"};
 }
@@ -141,8 +156,11 @@ parse_result option_error(int argc, char** argv, int code) {
 
 // Options that need others, or files, or that cannot go together.
 parse_result check_combination(const options& o) {
-    bool picture_options = !o.output_dir.empty() || !o.output_file.empty() || !o.font.empty() || o.bits != 0 || o.scale != 1;
-    if (picture_options && !o.png) return usage_error("--output, -o, --font, --bits and --scale go with --png");
+    bool output_options = !o.output_dir.empty() || !o.output_file.empty();
+    bool picture_options = !o.font.empty() || o.bits != 0 || o.scale != 0;
+    bool pixels = o.pixels_given && o.pixels != pixel_choice::never;
+    if (output_options && !o.png) return usage_error("--output and -o go with --png");
+    if (picture_options && !o.png && !pixels) return usage_error("--font, --bits and --scale go with --png or --pixels");
     if (o.max_pixels != 0 && !o.png) return usage_error("--max-pixels goes with --png");
     if (o.json && !o.info) return usage_error("--json goes with --info");
     if ((o.png || o.info || o.print) && o.files.empty())
@@ -242,6 +260,13 @@ parse_result parse_options(int argc, char** argv, options& out, bool stdin_piped
             out.max_pixels = *n;
             break;
         }
+        case id::pixels: {
+            std::optional<pixel_choice> choice = pixel_choice_named(value);
+            if (!choice) return bad_value("auto, kitty, sixel or never");
+            out.pixels = *choice;
+            out.pixels_given = true;
+            break;
+        }
         case id::info: out.info = true; break;
         case id::json: out.json = true; break;
         case id::baud: {
@@ -258,6 +283,13 @@ parse_result parse_options(int argc, char** argv, options& out, bool stdin_piped
     }
     for (int i = optind; i < argc; ++i) out.files.emplace_back(argv[i]);
     if (out.help || out.version) return {false, 0, {}};
+    if (const char* env = std::getenv("QRBVIEW_PIXELS"); !out.pixels_given && env != nullptr && *env != '\0') {
+        std::optional<pixel_choice> choice = pixel_choice_named(env);
+        if (!choice)
+            return usage_error("invalid value '" + shown(env) + "' in QRBVIEW_PIXELS (auto, kitty, sixel or never)");
+        out.pixels = *choice;
+        out.pixels_given = true;
+    }
     if (out.print && !out.png && !out.info && out.files.empty() && stdin_piped) out.files.emplace_back("-");
     return check_combination(out);
 }

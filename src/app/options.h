@@ -14,6 +14,9 @@ namespace qrb::app {
 
 enum class colour_choice { automatic, truecolor, cube256, ansi16, never };
 
+// --pixels (or QRBVIEW_PIXELS): how the pager draws the picture.
+enum class pixel_choice { automatic, kitty, sixel, never };
+
 // --dialect: how named files are read (see ansi/dialect.h for automatic).
 enum class dialect_choice { automatic, dos, terminal };
 
@@ -35,13 +38,16 @@ struct options {
     std::string output_file;    // -o: the picture of the one file
     std::string font;           // --font, empty for the record's or the default
     int bits = 0;               // --bits 8 or 9, 0 for the record's or 8
-    int scale = 1;              // --scale
+    int scale = 0;              // --scale, 0 when not given (1 for --png)
     long max_pixels = 0;        // --max-pixels, 0 for the default bound
 
     bool info = false;          // print the SAUCE records
     bool json = false;          // ... as JSON
 
     int baud = 0;               // --baud: bits per second the bytes arrive at; 0 at once
+
+    pixel_choice pixels = pixel_choice::automatic;
+    bool pixels_given = false;  // by --pixels or QRBVIEW_PIXELS
 };
 
 // What parsing decided: run the program, or stop at once with a status.
@@ -53,7 +59,8 @@ struct parse_result {
 
 // Parses argv in the usual GNU form: short options, --name=value and
 // --name value, "--" ending the options. Resets getopt's state first, so it
-// can be called more than once. --print with no FILE prints standard input
+// can be called more than once. QRBVIEW_PIXELS gives --pixels when the
+// command line does not. --print with no FILE prints standard input
 // when it is not the terminal (stdin_piped), as cat and less would.
 parse_result parse_options(int argc, char** argv, options& out, bool stdin_piped = false);
 

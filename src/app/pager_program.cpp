@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/art_loader.h"
+#include "app/pixel_view.h"
 #include "catalog/art_by_name.h"
 #include "host/console.h"
 #include "host/keydecoder.h"
@@ -53,6 +54,13 @@ private:
     void play();
     void present();
     void wait();
+    void fit();
+    void take_input(std::string_view bytes);
+    // The next frame clears the terminal and draws it all.
+    void clear_screen() {
+        renderer_.invalidate();
+        cleared_ = true;
+    }
 
     file_opener open_;
     held_files<art_loader> files_;
@@ -65,10 +73,15 @@ private:
     renderer renderer_;
     keydecoder own_keys_;
     keydecoder& keys_;  // own_keys_, or the browser's, so that keys typed ahead are kept for it
+    pixel_view pixels_;
+    std::string typed_;  // keys from the terminal, its replies taken out
+    std::string typed_ahead_;  // keys typed while the terminal was asked
     frame frame_;
     std::string out_;
+    std::string picture_out_;  // the picture's part of a present
     user_terminal& port_ = the_user_terminal();
     bool dirty_ = true;   // the frame must be presented
+    bool cleared_ = true;  // the next frame clears the terminal
     bool quit_ = false;
     bool data_waiting_ = false;  // the file has nothing to read for now
     bool playing_ = false;       // the file is being played at modem speed
@@ -77,10 +90,14 @@ private:
     int playing_top_ = 0;  // the first row shown while playing
     clock::time_point last_present_{};
     clock::time_point escape_at_{};  // when the decoder began to wait after ESC
+    clock::time_point held_at_{};    // when a reply, or what may be one, began to arrive
 };
 
+// Named files on a terminal of their own: it is asked, once, whether it
+// draws pictures. (From the browser, the pager draws text.)
 void session::run() {
     port_.setup();
+    pixels_.start(opts_, typed_ahead_);
     run_from(0);
     terminal::restore();
 }
@@ -90,6 +107,7 @@ size_t session::run_from(size_t first) {
     show(first);
     while (!quit_) {
         terminal_events events = port_.take_events();
+        if (events.resumed) pixels_.forget();
         if (events.resized || events.resumed) resize();
         uint8_t code = 0;
         while (!quit_ && keys_.pop(code)) {
@@ -100,6 +118,14 @@ size_t session::run_from(size_t first) {
         if (quit_) break;
         if (playing_) play();
         else read_some();
+        // Keys typed while the terminal was asked wait until the file has
+        // been read for a moment, so that they move the picture as they
+        // would have once it was shown.
+        if (!typed_ahead_.empty()) {
+            take_input(typed_ahead_);
+            typed_ahead_.clear();
+            continue;
+        }
         if (dirty_) present();
         wait();
     }
@@ -126,6 +152,7 @@ void session::show(size_t index) {
         }
     }
     pager_.open(current_doc(), static_cast<int>(index), static_cast<int>(files_.size()));
+    fit();
     data_waiting_ = false;
     dirty_ = true;
     playing_ = opts_.baud > 0 && loader_ != nullptr && !loader_->done();
@@ -137,8 +164,35 @@ void session::resize() {
     int rows = 24, cols = 80;
     port_.size(rows, cols);
     pager_.resize(rows, cols);
-    renderer_.invalidate();
+    pixels_.resize(rows, cols);
+    fit();
+    clear_screen();
     dirty_ = true;
+}
+
+// The art's rows and columns in view, in pixels or in cells; going from
+// one to the other the whole screen is drawn again.
+void session::fit() {
+    bool before = pager_.in_pixels();
+    pixels_.fit(pager_, loader_ ? &loader_->doc() : nullptr);
+    if (pager_.in_pixels() != before) clear_screen();
+}
+
+// Bytes from the keyboard: the terminal's replies out, the keys decoded.
+void session::take_input(std::string_view bytes) {
+    typed_.clear();
+    bool was_holding = pixels_.holding();
+    pixels_.filter(bytes, typed_);
+    if (pixels_.holding() && (!was_holding || !bytes.empty())) held_at_ = clock::now();
+    std::string line;
+    if (pixels_.take_failure(line)) {
+        fit();
+        pager_.say(line);
+        dirty_ = true;
+    }
+    bool was_waiting = keys_.waiting();
+    for (char c : typed_) keys_.feed(static_cast<uint8_t>(c));
+    if (keys_.waiting() && (!was_waiting || !typed_.empty())) escape_at_ = clock::now();
 }
 
 void session::handle(uint8_t code, uint8_t scan) {
@@ -172,6 +226,7 @@ void session::read_some() {
     while (p == art_loader::progress::more && clock::now() < until) p = loader->step(read_piece);
     data_waiting_ = p == art_loader::progress::waiting;
     pager_.update(loader->doc());
+    if (p == art_loader::progress::done) fit();  // the record, read at the end, may choose the font
     if (p == art_loader::progress::done || clock::now() - last_present_ >= frame_interval) dirty_ = true;
 }
 
@@ -190,7 +245,10 @@ void session::play() {
     }
     data_waiting_ = p == art_loader::progress::waiting;
     pager_.update(loader->doc());
-    if (loader->done()) playing_ = false;
+    if (loader->done()) {
+        playing_ = false;
+        fit();
+    }
     dirty_ = true;
 }
 
@@ -209,7 +267,24 @@ void session::present() {
     }
     if (moved != 0) renderer_.scroll(1, playing_ ? frame_.rows : frame_.rows - 1, moved);
     out_.clear();
+    // A terminal cleared for this frame has lost the picture too.
+    bool redraw = cleared_;
     renderer_.render(frame_, out_);
+    // The picture goes inside the frame's synchronized update, so that the
+    // status line and the picture change together.
+    std::string& picture = picture_out_;
+    picture.clear();
+    if (playing_) pixels_.hide(picture);
+    else pixels_.paint(pager_, &current_doc(), redraw, picture);
+    if (!picture.empty()) {
+        constexpr std::string_view update_end = "\x1b[?2026l";
+        if (out_.ends_with(update_end)) out_.resize(out_.size() - update_end.size());
+        else out_ += "\x1b[?2026h";
+        out_ += picture;
+        out_ += update_end;
+        renderer_.cursor_moved();
+    }
+    cleared_ = false;
     if (!out_.empty()) port_.write(out_);
     last_present_ = clock::now();
     dirty_ = false;
@@ -236,10 +311,22 @@ void session::wait() {
     port_.wake_for(loading && data_waiting_ ? loader->fd() : -1);
     uint8_t bytes[256];
     size_t room = std::min(sizeof bytes, static_cast<size_t>(keys_.room()));
+    if (pixels_.holding()) {
+        auto left = held_at_ + escape_wait - clock::now();
+        int ms = static_cast<int>(std::max<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
     int n = port_.wait_for_input(bytes, room, timeout);
-    bool was_waiting = keys_.waiting();
-    for (int i = 0; i < n; ++i) keys_.feed(bytes[i]);
-    if (keys_.waiting() && (!was_waiting || n > 0)) escape_at_ = clock::now();
+    take_input(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::max(n, 0))));
+    if (n <= 0 && pixels_.holding() && clock::now() - held_at_ >= escape_wait) {
+        // Nothing more came: what looked like the start of a reply was typed.
+        typed_.clear();
+        pixels_.flush(typed_);
+        bool was_waiting = keys_.waiting();
+        for (char c : typed_) keys_.feed(static_cast<uint8_t>(c));
+        if (keys_.waiting() && !was_waiting) escape_at_ = clock::now();
+        return;
+    }
     if (n <= 0 && keys_.waiting() && clock::now() - escape_at_ >= escape_wait) keys_.timeout();
 }
 

@@ -48,10 +48,9 @@ void png_run::draw(std::unique_ptr<art_source> file, const std::string& name, co
     if (loader.art().truncated())
         std::fprintf(stderr, "qrbview: %s: only its first %d rows are kept\n", printable_name(name).c_str(),
                      loader.art().max_rows());
-    png_options how = png_options_for(asked, loader.doc().record);
     // The cells' code page, where no font is asked for: the record's
     // font name, of any PC mode, or --codepage.
-    if (asked.font.empty()) how.codepage = loader.art().look().codepage;
+    png_options how = png_options_for(asked, loader.doc().record, loader.art().look().codepage);
     if (!png_drawable(loader.art(), how, error)) {
         std::string where = to_stdout ? "standard output" : wanted;
         std::fprintf(stderr, "qrbview: cannot write %s: %s\n", printable_name(where).c_str(), error.c_str());
@@ -100,7 +99,7 @@ int run_png(const options& opts) {
         return 2;
     }
     png_run run{opts,
-                png_options{opts.font, opts.bits, opts.scale,
+                png_options{opts.font, opts.bits, opts.scale > 0 ? opts.scale : 1,
                             opts.max_pixels > 0 ? static_cast<uint64_t>(opts.max_pixels) : png_default_max_pixels},
                 {}, {}, to_stdout};
     for (const std::string& name : opts.files) {

@@ -82,6 +82,12 @@ png_options png_options_for(const png_options& given, const sauce* record) {
     return how;
 }
 
+png_options png_options_for(const png_options& given, const sauce* record, int codepage) {
+    png_options how = png_options_for(given, record);
+    if (given.font.empty()) how.codepage = codepage;
+    return how;
+}
+
 namespace {
 
 const font* font_for(const png_options& how, std::string& error) {
@@ -116,6 +122,14 @@ raster_style style_for(const canvas& art, const font& face, bool ice, const png_
 }
 
 }  // namespace
+
+bool png_style(const canvas& art, bool ice, const png_options& how, raster_style& style, std::string& error) {
+    font own;
+    const font* face = face_for(art, how, own, error);
+    if (face == nullptr) return false;
+    style = style_for(art, *face, ice, how);
+    return true;
+}
 
 bool png_drawable(const canvas& art, const png_options& how, std::string& error) {
     font own;

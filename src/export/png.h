@@ -42,6 +42,14 @@ bool png_font_known(std::string_view name);
 // The font, cell width and stretch a record's font name, letter spacing
 // and aspect ratio ask for.
 png_options png_options_for(const png_options& given, const sauce* record);
+// The same for a canvas whose cells are in `codepage`: its PC font where
+// no font is asked for.
+png_options png_options_for(const png_options& given, const sauce* record, int codepage);
+
+// The raster style a picture is drawn in: the canvas's own font or the one
+// asked for, its palette, the cell width, scale and iCE. False, with the
+// reason, when the build has no such font.
+bool png_style(const canvas& art, bool ice, const png_options& how, raster_style& style, std::string& error);
 
 // Whether the canvas can be drawn this way: false, with the reason, when
 // the build has no libansilove fonts or not the one asked for, or the

@@ -74,6 +74,12 @@ public:
     // The terminal's contents are unknown (set-up, resume, resize): the next
     // frame clears it and writes every cell.
     void invalidate() { valid_ = false; }
+    // Something else wrote to the terminal (a picture in pixels): the
+    // cursor and the colours are no longer known, the cells still are.
+    void cursor_moved() {
+        row_ = col_ = -1;
+        pen_.forget();
+    }
 
     // The next frame shows rows top to bottom (from 1) moved up by n rows
     // (down for a negative n): the terminal scrolls them itself, and only

@@ -1,5 +1,6 @@
 #include "host/terminal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -30,6 +31,11 @@ namespace {
 // a terminal may otherwise hold over and show on the normal screen.
 constexpr char setup_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J";
 constexpr char restore_sequence[] = "\x18 \x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h\x1b[?7h";
+
+// The farewell: bytes written before the restore, kept where a handler can
+// reach them without allocating.
+char farewell_bytes[1024];
+volatile sig_atomic_t farewell_size = 0;
 
 // How long the few bytes of a set-up or a restore may wait, in all, for a
 // terminal that does not take them.
@@ -147,7 +153,10 @@ void leave_full_screen() {
     sigprocmask(SIG_BLOCK, &tty_stop_set, &before);
     if (in_foreground(STDOUT_FILENO)) {
         tcflush(STDOUT_FILENO, TCOFLUSH);
-        bounded_write(restore_sequence, sizeof restore_sequence - 1);
+        // CAN and a space first, so that the farewell is read as its own.
+        bounded_write(restore_sequence, 2);
+        bounded_write(farewell_bytes, static_cast<size_t>(farewell_size));
+        bounded_write(restore_sequence + 2, sizeof restore_sequence - 3);
     }
     if (in_foreground(keys)) tcsetattr(keys, TCSANOW, &saved);
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -319,6 +328,17 @@ void restore() {
     sigprocmask(SIG_BLOCK, &handled_set, &before);
     active = 0;
     if (shown) leave_full_screen();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void set_farewell(std::string_view bytes) {
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &handled_set, &before);
+    size_t n = std::min(bytes.size(), sizeof farewell_bytes);
+    // A farewell cut short would end inside a command: only whole ones.
+    if (n < bytes.size()) n = 0;
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), farewell_bytes);
+    farewell_size = static_cast<sig_atomic_t>(n);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -44,6 +44,11 @@ void setup();
 // is given a bounded time. Safe to call more than once.
 void restore();
 
+// Bytes written first on every way out while the full screen is left, such
+// as the deletes of images still uploaded (up to 1024 bytes; empty for
+// none). Safe against the signal handlers that read them.
+void set_farewell(std::string_view bytes);
+
 // Restores the terminal and ends the process with the status.
 [[noreturn]] void leave(int status);
 

@@ -43,6 +43,14 @@ void pager::resize(int rows, int cols) {
     sideways_ = true;  // the whole frame is new
 }
 
+void pager::show_in_pixels(int rows, int cols) {
+    pixel_rows_ = std::max(rows, 0);
+    pixel_cols_ = std::max(cols, 1);
+    clamp();
+    scrolled_ = 0;
+    sideways_ = true;
+}
+
 void pager::open(const document& doc, int index, int count) {
     doc_ = &doc;
     index_ = index;
@@ -59,7 +67,7 @@ void pager::open(const document& doc, int index, int count) {
 
 void pager::clamp() {
     int last_top = std::max(picture_rows() - page_rows(), 0);
-    int last_left = std::max(picture_cols() - cols_, 0);
+    int last_left = std::max(picture_cols() - page_cols(), 0);
     top_ = std::clamp(top_, 0, last_top);
     left_ = std::clamp(left_, 0, last_left);
 }
@@ -99,7 +107,7 @@ pager_command pager::key(uint8_t code, uint8_t scan) {
         return pager_command::none;
     }
     int page = page_rows();
-    int pan = std::max(cols_ / 2, 1);
+    int pan = std::max(page_cols() / 2, 1);
     if (code == key_extended) {
         switch (scan) {
         case scan_up: scroll_to(top_ - 1); break;
@@ -203,11 +211,11 @@ void pager::find_next(bool forward) {
 void pager::go_to(const text_match& m) {
     found_ = m;
     if (m.row < top_ || m.row >= top_ + page_rows()) scroll_to(m.row);
-    if (m.col < left_ || m.col + m.length > left_ + cols_) pan_to(m.col - (cols_ - m.length) / 2);
+    if (m.col < left_ || m.col + m.length > left_ + page_cols()) pan_to(m.col - (page_cols() - m.length) / 2);
 }
 
 int pager::take_scroll() {
-    int moved = sideways_ || shown_ != box::none ? 0 : scrolled_;
+    int moved = sideways_ || shown_ != box::none || in_pixels() ? 0 : scrolled_;
     scrolled_ = 0;
     sideways_ = false;
     return moved;
@@ -234,6 +242,10 @@ void pager::compose(frame& out) const {
     int at = picture_col();
     for (int r = 0; r < picture; ++r) {
         cell* dest = &out.at(r, 0);
+        if (in_pixels()) {
+            std::fill(dest, dest + cols_, cell{});
+            continue;
+        }
         int source_row = top_ + r;
         int shown = 0;
         if (doc_ && doc_->art && source_row < doc_->art->rows()) {
@@ -326,8 +338,8 @@ void pager::compose_status(frame& out) const {
     if (doc_->loading) right += "+";
     if (doc_->art && doc_->art->truncated()) right += " (cut at " + number(doc_->art->max_rows()) + " rows)";
     int width = picture_cols();
-    if (left_ > 0 || width > cols_)
-        right += "  col " + number(left_ + 1) + "-" + number(std::min(left_ + cols_, width)) + "/" + number(width);
+    if (left_ > 0 || width > page_cols())
+        right += "  col " + number(left_ + 1) + "-" + number(std::min(left_ + page_cols(), width)) + "/" + number(width);
     if (count_ > 1) right += "  " + number(index_ + 1) + "/" + number(count_);
     right += " ";
     int right_at = std::max(cols_ - static_cast<int>(right.size()), 0);

@@ -42,6 +42,14 @@ public:
     void open(const document& doc, int index, int count);
     // The document's canvas may have grown.
     void update(const document& doc) { doc_ = &doc; clamp(); }
+    // The picture is drawn in pixels, not cells: so many rows and columns
+    // of the art fit above the status line, which the pager's keys and
+    // status go by, and the frame leaves the picture's rows blank. Rows 0
+    // goes back to cells.
+    void show_in_pixels(int rows, int cols);
+    bool in_pixels() const { return pixel_rows_ > 0; }
+    // A line for the status line until the next key.
+    void say(std::string message) { message_ = std::move(message); }
 
     // A key: a plain code, or 0 with the scan code of an extended key.
     pager_command key(uint8_t code, uint8_t scan = 0);
@@ -60,7 +68,9 @@ public:
 
     int top() const { return top_; }
     int left() const { return left_; }
-    int page_rows() const { return rows_ > 1 ? rows_ - 1 : 1; }
+    int page_rows() const { return pixel_rows_ > 0 ? pixel_rows_ : rows_ > 1 ? rows_ - 1 : 1; }
+    // Columns of the art in view.
+    int page_cols() const { return pixel_rows_ > 0 ? pixel_cols_ : cols_; }
     bool showing_info() const { return shown_ == box::info; }
     bool showing_help() const { return shown_ == box::help; }
     // A search text is being typed on the status line.
@@ -94,6 +104,7 @@ private:
     int index_ = 0, count_ = 1;
     int rows_ = 25, cols_ = 80;
     int top_ = 0, left_ = 0;
+    int pixel_rows_ = 0, pixel_cols_ = 0;  // the art in view, when drawn in pixels
     int scrolled_ = 0;          // since take_scroll
     bool sideways_ = false;     // panned since take_scroll
     box shown_ = box::none;     // the box over the picture

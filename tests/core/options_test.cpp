@@ -104,7 +104,7 @@ const stop_case stops[] = {
     {"MaxPixelsWithoutPng", {"--max-pixels=10", "a"}, 2, "qrbview: --max-pixels goes with --png; see 'qrbview --help'"},
     {"OutputEmpty", {"--png", "--output=", "a"}, 2, "qrbview: invalid value '' for --output (a folder); see 'qrbview --help'"},
     {"PictureOptionWithoutPng", {"--font=80x50", "a"}, 2,
-     "qrbview: --output, -o, --font, --bits and --scale go with --png; see 'qrbview --help'"},
+     "qrbview: --font, --bits and --scale go with --png or --pixels; see 'qrbview --help'"},
     {"PngWithoutFiles", {"--png"}, 2, "qrbview: --png needs a FILE; see 'qrbview --help'"},
     {"InfoWithoutFiles", {"--info"}, 2, "qrbview: --info needs a FILE; see 'qrbview --help'"},
     {"PrintWithoutFiles", {"-p"}, 2, "qrbview: --print needs a FILE; see 'qrbview --help'"},

@@ -1,4 +1,5 @@
 #include "e2e/output_check.h"
+#include "pixels/terminal_replies.h"
 
 #include <cstdio>
 
@@ -32,6 +33,8 @@ size_t private_mode_length(std::string_view s) {
 }
 
 size_t own_sequence_length(std::string_view s) {
+    // The pager's question to the terminal, what it can draw.
+    if (s.starts_with(qrb::pixel_query())) return qrb::pixel_query().size();
     if (s.size() < 3 || s[1] != '[') return 0;
     return s[2] == '?' ? private_mode_length(s) : plain_csi_length(s);
 }

@@ -108,6 +108,8 @@ void ptyterm::start(const std::string& dir, const std::vector<std::string>& env,
     struct winsize ws {};
     ws.ws_row = static_cast<unsigned short>(size.rows);
     ws.ws_col = static_cast<unsigned short>(size.cols);
+    ws.ws_xpixel = static_cast<unsigned short>(size.width);
+    ws.ws_ypixel = static_cast<unsigned short>(size.height);
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
         throw std::runtime_error("cannot make a pseudo-terminal");
     tcgetattr(slave_, &initial_settings_);
@@ -178,6 +180,8 @@ void ptyterm::resize(termsize size) {
     struct winsize ws {};
     ws.ws_row = static_cast<unsigned short>(size.rows);
     ws.ws_col = static_cast<unsigned short>(size.cols);
+    ws.ws_xpixel = static_cast<unsigned short>(size.width);
+    ws.ws_ypixel = static_cast<unsigned short>(size.height);
     vterm_set_size(vterm_, size.rows, size.cols);
     ioctl(master_, TIOCSWINSZ, &ws);
 }
@@ -318,9 +322,41 @@ void ptyterm::drain_after_exit() {
 // libvterm can misread a UTF-8 sequence that is split between two writes,
 // and a read from the pty may end anywhere: a sequence that is not yet
 // complete waits for the next read.
+// libvterm 0.1.4 draws the text of an APC string (kitty's graphics
+// commands) as if it were no string; a terminal that does not know one
+// passes over it whole, as xterm does, so it is taken out first.
+void ptyterm::skip_apc(std::string_view bytes) {
+    for (char c : bytes) {
+        switch (apc_) {
+        case apc_state::ground:
+            if (c == '\x1b') apc_ = apc_state::escape;
+            else unfed_ += c;
+            break;
+        case apc_state::escape:
+            if (c == '_') {
+                apc_ = apc_state::string;
+            } else {
+                unfed_ += '\x1b';
+                if (c != '\x1b') {
+                    unfed_ += c;
+                    apc_ = apc_state::ground;
+                }
+            }
+            break;
+        case apc_state::string:
+            if (c == '\x1b') apc_ = apc_state::string_escape;
+            break;
+        case apc_state::string_escape:
+            if (c == '\\') apc_ = apc_state::ground;
+            else if (c != '\x1b') apc_ = apc_state::string;
+            break;
+        }
+    }
+}
+
 void ptyterm::feed(std::string_view bytes) {
     output_ += bytes;
-    unfed_ += bytes;
+    skip_apc(bytes);
     size_t complete = unfed_.size() - incomplete_utf8_tail(unfed_);
     vterm_input_write(vterm_, unfed_.data(), complete);
     unfed_.erase(0, complete);

@@ -25,6 +25,10 @@ inline constexpr std::chrono::milliseconds deadline = 5s;
 struct termsize {
     int rows = 25;
     int cols = 80;
+    // The window's size in pixels, as a terminal that draws images gives
+    // it; 0 as libvterm's own.
+    int width = 0;
+    int height = 0;
 };
 
 // A terminal that shows 24-bit colour.
@@ -129,6 +133,7 @@ private:
     void reap(int options);
     void drain_after_exit();
     void feed(std::string_view bytes);
+    void skip_apc(std::string_view bytes);
 
     static int on_termprop(VTermProp prop, VTermValue* value, void* self);
     static int on_bell(void* self);
@@ -154,6 +159,7 @@ private:
     std::string errors_;
     std::string held_;   // read while awaiting the marker, not yet fed
     std::string unfed_;  // the start of a UTF-8 sequence, not yet fed
+    enum class apc_state { ground, escape, string, string_escape } apc_ = apc_state::ground;
     bool awaiting_marker_ = false;
     bool drained_ = false;  // the program has ended and all it wrote is read
     bool altscreen_ = false;

@@ -1,0 +1,54 @@
+// The kitty graphics protocol, as this program speaks it: a picture (or a
+// tile of one) uploaded once under an id, its RGB rows deflated (o=z) and
+// sent in base64 chunks of 4096 bytes; then placements of a source
+// rectangle of it at the cursor, each a few dozen bytes, that replace the
+// one before; and deletes. Every command asks for errors only (q=1).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qrb {
+
+// Streams one image's rows into `out` as upload commands.
+class kitty_upload {
+public:
+    kitty_upload(uint32_t id, int width, int height, std::string& out);
+    ~kitty_upload();
+    kitty_upload(const kitty_upload&) = delete;
+    kitty_upload& operator=(const kitty_upload&) = delete;
+
+    // The next row: width pixels of red, green, blue.
+    void add_row(const uint8_t* rgb);
+    // After the last row.
+    void finish();
+
+    static constexpr size_t chunk = 4096;  // base64 bytes a command
+
+private:
+    struct stream;
+    void deflate_some(bool end);
+    void send(bool last);
+
+    std::string& out_;
+    uint32_t id_;
+    int width_, height_;
+    bool first_ = true;
+    std::unique_ptr<stream> z_;
+    std::string raw_;     // deflated bytes not yet in base64
+    std::string coded_;   // base64 not yet sent
+};
+
+// Rectangle x, y, w, h of image `id` placed at the cursor, offset by
+// (dx, dy) pixels inside its cell, as placement 1 (the one before it
+// replaced), pixel for pixel, the cursor left where it is.
+void kitty_place(uint32_t id, int x, int y, int w, int h, int dx, int dy, std::string& out);
+// Takes image id's placements off the screen; its pixels stay uploaded.
+void kitty_hide(uint32_t id, std::string& out);
+// Deletes image id and its pixels.
+void kitty_delete(uint32_t id, std::string& out);
+
+void append_base64(const uint8_t* bytes, size_t size, std::string& out);
+
+}  // namespace qrb

@@ -1,0 +1,93 @@
+#include "pixels/kitty_painter.h"
+
+#include <algorithm>
+
+#include "pixels/kitty.h"
+
+namespace qrb {
+kitty_painter::tile& kitty_painter::upload(pixel_picture& picture, int column, int row, int settled,
+                                           std::string& out) {
+    auto found = std::find_if(tiles_.begin(), tiles_.end(), [&](const tile& t) { return t.column == column && t.row == row; });
+    const int x = column * tile_size, y = row * tile_size;
+    const int width = std::min(tile_size, picture.width() - x), height = std::min(tile_size, picture.height() - y);
+    // A tile whose rows may still change (the file is being read) goes
+    // again at each present that shows it.
+    if (found != tiles_.end() && found->settled) return *found;
+    if (found == tiles_.end()) {
+        tiles_.push_back({column, row, next_id_++, 0, 0, false, 0, {}});
+        found = tiles_.end() - 1;
+    }
+    // Sent again under its id, the image replaces the one before; a
+    // placement of it has to be made again.
+    tile& t = *found;
+    t.width = width;
+    t.height = height;
+    t.settled = y + height <= settled;
+    t.placed.clear();
+    kitty_upload up(t.id, width, height, out);
+    picture.draw(x, y, width, height, [&up](const uint8_t* rgb) { up.add_row(rgb); });
+    up.finish();
+    return t;
+}
+
+void kitty_painter::show(pixel_picture& picture, const pixel_screen& screen, const pixel_window& w, int settled,
+                         bool redraw, std::string& out) {
+    ++present_;
+    if (redraw)
+        for (tile& t : tiles_) t.placed.clear();  // the screen was cleared, and the placements with it
+    if (w.width > 0 && w.height > 0) {
+        for (int row = w.y / tile_size; row <= (w.y + w.height - 1) / tile_size; ++row)
+            for (int column = w.x / tile_size; column <= (w.x + w.width - 1) / tile_size; ++column) {
+                tile& t = upload(picture, column, row, settled, out);
+                t.used = present_;
+                // The part of the tile in the window, and where it goes.
+                const int left = std::max(w.x, column * tile_size), top = std::max(w.y, row * tile_size);
+                const int right = std::min(w.x + w.width, column * tile_size + t.width);
+                const int bottom = std::min(w.y + w.height, row * tile_size + t.height);
+                const int dx = left - w.x, dy = top - w.y;
+                std::string place;
+                move_cursor(w.row + dy / screen.cell_height, w.col + dx / screen.cell_width, place);
+                kitty_place(t.id, left - column * tile_size, top - row * tile_size, right - left, bottom - top,
+                            dx % screen.cell_width, dy % screen.cell_height, place);
+                if (place != t.placed) {
+                    out += place;
+                    t.placed = std::move(place);
+                }
+            }
+    }
+    // Tiles out of view come off the screen; the ones least lately shown
+    // past the few kept are deleted.
+    for (tile& t : tiles_)
+        if (t.used != present_ && !t.placed.empty()) {
+            kitty_hide(t.id, out);
+            t.placed.clear();
+        }
+    if (tiles_.size() > kept_tiles) {
+        std::sort(tiles_.begin(), tiles_.end(), [](const tile& a, const tile& b) { return a.used > b.used; });
+        for (size_t i = kept_tiles; i < tiles_.size(); ++i) kitty_delete(tiles_[i].id, out);
+        tiles_.resize(kept_tiles);
+    }
+}
+
+void kitty_painter::hide(std::string& out) {
+    for (tile& t : tiles_)
+        if (!t.placed.empty()) {
+            kitty_hide(t.id, out);
+            t.placed.clear();
+        }
+}
+
+void kitty_painter::discard(std::string& out) {
+    for (const tile& t : tiles_) kitty_delete(t.id, out);
+    tiles_.clear();
+}
+
+void kitty_painter::forget() { tiles_.clear(); }
+
+std::string kitty_painter::farewell() const {
+    std::string out;
+    for (const tile& t : tiles_) kitty_delete(t.id, out);
+    return out;
+}
+
+}  // namespace qrb

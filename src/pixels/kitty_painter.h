@@ -1,0 +1,47 @@
+// The picture in kitty's graphics: cut into tiles of up to 2048 pixels
+// square, each uploaded once, when it first comes into view (a tall picture
+// is so uploaded in pieces as it is read and scrolled to), then placed with
+// a source rectangle at each present. A few tiles out of view are kept for
+// scrolling back; the rest are deleted.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pixels/painter.h"
+
+namespace qrb {
+
+class kitty_painter final : public pixel_painter {
+public:
+    static constexpr int tile_size = 2048;
+    static constexpr size_t kept_tiles = 8;
+    static constexpr uint32_t first_id = 1000;
+
+    void show(pixel_picture& picture, const pixel_screen& screen, const pixel_window& w, int settled, bool redraw,
+              std::string& out) override;
+    void hide(std::string& out) override;
+    void discard(std::string& out) override;
+    void forget() override;
+    std::string farewell() const override;
+
+    // The images uploaded now, for the tests.
+    size_t uploaded() const { return tiles_.size(); }
+
+private:
+    struct tile {
+        int column = 0, row = 0;  // in tiles
+        uint32_t id = 0;
+        int width = 0, height = 0;  // as uploaded
+        bool settled = false;       // its pixels can no longer change
+        uint64_t used = 0;          // the present that last showed it
+        std::string placed;         // the placement last sent, empty when none
+    };
+    tile& upload(pixel_picture& picture, int column, int row, int settled, std::string& out);
+
+    std::vector<tile> tiles_;
+    uint32_t next_id_ = first_id;
+    uint64_t present_ = 0;
+};
+
+}  // namespace qrb

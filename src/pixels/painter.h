@@ -1,0 +1,37 @@
+// What puts a window of the picture on the terminal in one protocol: the
+// bytes for each present, for taking the picture away, and for the way out.
+#pragma once
+
+#include <string>
+
+#include "pixels/picture.h"
+#include "pixels/viewport.h"
+
+namespace qrb {
+
+// The cursor to a cell, from 1, where a picture starts.
+inline void move_cursor(int row, int col, std::string& out) {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+class pixel_painter {
+public:
+    virtual ~pixel_painter() = default;
+    // Appends what shows window w of the picture on a screen of this
+    // geometry. Rows above `settled` (pixels) are final; the rest may
+    // still change as the file is read. With redraw, the terminal has lost
+    // what was shown (cleared, resized): all of it goes out again.
+    virtual void show(pixel_picture& picture, const pixel_screen& screen, const pixel_window& w, int settled,
+                      bool redraw, std::string& out) = 0;
+    // Takes the picture off the screen, keeping what is uploaded.
+    virtual void hide(std::string& out) = 0;
+    // Another picture (another file, another scale): what is uploaded is
+    // deleted.
+    virtual void discard(std::string& out) = 0;
+    // The terminal has been set up again and holds nothing of ours.
+    virtual void forget() = 0;
+    // The bytes that delete every image still uploaded, for the way out.
+    virtual std::string farewell() const = 0;
+};
+
+}  // namespace qrb

@@ -1,0 +1,60 @@
+#include "pixels/picture.h"
+
+#include <algorithm>
+
+#include "raster/stretch.h"
+
+namespace qrb {
+
+pixel_picture::pixel_picture(const canvas& art, const raster_style& style, bool stretch)
+    : art_(art), style_(style), stretch_(stretch) {
+    style_.bits = style_.bits == 9 ? 9 : 8;
+    style_.scale = std::max(style_.scale, 1);
+}
+
+int pixel_picture::width() const { return column_left(art_.width()); }
+
+int pixel_picture::height() const { return row_top(std::max(art_.rows(), 1)); }
+
+int pixel_picture::row_top(int r) const {
+    int unscaled = r * style_.face.height;
+    return (stretch_ ? stretched_height(unscaled) : unscaled) * style_.scale;
+}
+
+bool pixel_picture::many_colours(int y, int h) const {
+    if (stretch_) return true;
+    const int band = style_.face.height * style_.scale;
+    cell_area area{y / band, 0, std::max((y + h - 1) / band - y / band + 1, 1), art_.width()};
+    return raster(art_, style_, area).direct_colours();
+}
+
+void pixel_picture::draw(int x, int y, int w, int h, const row_sink& row) {
+    if (w <= 0 || h <= 0) return;
+    if (stretch_) {
+        // The blends depend on the whole height: the raster of every row,
+        // unscaled, stretched, then cut to the columns.
+        raster_style square = style_;
+        square.scale = 1;
+        raster source(art_, square);
+        stretched_raster tall(source, style_.scale);
+        line_.resize(static_cast<size_t>(tall.width()) * 3);
+        for (int r = y; r < y + h; ++r) {
+            tall.rgb_row(r, line_.data());
+            row(line_.data() + static_cast<size_t>(x) * 3);
+        }
+        return;
+    }
+    // Only the cells behind the rectangle are drawn.
+    const int band = style_.face.height * style_.scale, column = column_width();
+    cell_area area{y / band, x / column, (y + h - 1) / band - y / band + 1, (x + w - 1) / column - x / column + 1};
+    raster pixels(art_, style_, area);
+    line_.resize(static_cast<size_t>(pixels.width()) * 3);
+    const size_t skip = static_cast<size_t>(x - area.column * column) * 3;
+    for (int r = y; r < y + h; ++r) {
+        int local = r - area.row * band;
+        if (r == y || !pixels.repeats_row_above(local)) pixels.rgb_row(local, line_.data());
+        row(line_.data() + skip);
+    }
+}
+
+}  // namespace qrb

@@ -1,0 +1,34 @@
+// The picture in sixel: only the window is ever sent, at every present
+// that moves it, cut into pieces no larger than the terminal draws (xterm
+// draws nothing at all of a larger one), each starting on a cell; a
+// picture of more colours than a palette's, a cell row a piece.
+#pragma once
+
+#include "pixels/painter.h"
+
+namespace qrb {
+
+class sixel_painter final : public pixel_painter {
+public:
+    // The largest picture the terminal draws, and its colour registers
+    // (0: not known, 1000 by 1000 as xterm's default, and 256).
+    sixel_painter(int max_width, int max_height, int registers);
+
+    void show(pixel_picture& picture, const pixel_screen& screen, const pixel_window& w, int settled, bool redraw,
+              std::string& out) override;
+    void hide(std::string& out) override;
+    void discard(std::string& out) override;
+    void forget() override { shown_ = drawn_ = false; }
+    std::string farewell() const override { return {}; }
+
+private:
+    int max_width_, max_height_, registers_;
+    bool shown_ = false;  // the last window is on the screen as drawn
+    bool drawn_ = false;  // pixels of ours may be on the screen
+    pixel_window last_{};
+    int last_height_ = 0;  // the picture's, when last drawn
+    bool last_settled_ = false;
+    pixel_screen last_screen_{};
+};
+
+}  // namespace qrb

@@ -1,0 +1,367 @@
+// The pager in pixels, through a terminal: libvterm shows the text (the
+// status line) and the pictures are read back from the bytes the program
+// wrote, kitty graphics commands and sixel strings, and held to the
+// program's own --png of the file. The start-up query answered as kitty,
+// as xterm answers it and not at all; keys typed meanwhile; an error from
+// the terminal; a resize; every way out.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/pixel_decoders.h"
+#include "core/png_reader.h"
+#include "e2e/detached_run.h"
+#include "e2e/fixture_dir.h"
+#include "e2e/ptyterm.h"
+#include "e2e/restored_terminal.h"
+#include "pixels/terminal_replies.h"
+
+namespace e2e {
+namespace {
+
+using qrb::testing::pixel_terminal;
+using qrb::testing::rgb_image;
+
+// 100 rows in colours, each saying which it is.
+std::string tall_art() {
+    std::string art;
+    for (int r = 1; r <= 100; ++r)
+        art += "\x1b[1;3" + std::to_string(r % 8) + ";4" + std::to_string((r / 8) % 8) + "mrow " + std::to_string(r) +
+               " \xdb\xb1\xc4\r\n";
+    return art;
+}
+
+// 25 by 80 cells of 10 by 20 pixels: 800 by 480 above the status line,
+// where the 640 pixels of 80 columns are centred from column 9.
+const termsize pixel_size{25, 80, 800, 500};
+
+struct pixel_fixture {
+    fixture_dir dir;
+    qrb::png_reader::picture png;
+    pixel_fixture() {
+        dir.write("tall.ans", tall_art());
+        detached_result r = run_detached(dir.path(), stream::pipe, stream::pipe, nullptr, {"--png", "-o", "tall.png", "tall.ans"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        png = qrb::png_reader::decode(dir.read("tall.png"));
+        EXPECT_EQ(png.error, "");
+    }
+};
+
+bool has(const ptyterm& term, std::string_view what, size_t from = 0) { return term.output().find(what, from) != std::string::npos; }
+
+bool status_has(ptyterm& term, const std::string& text) {
+    return term.wait_for_frame([&] { return term.line(25).find(text) != std::string::npos; });
+}
+
+// The picture the terminal shows now, against the png's rows from y, the
+// window at cell column col; every channel within slack.
+int differences(const ptyterm& term, const qrb::png_reader::picture& png, int y, int col, int slack) {
+    pixel_terminal screen(pixel_size.rows, pixel_size.cols, 10, 20);
+    screen.feed(term.output());
+    EXPECT_EQ(screen.errors(), std::vector<std::string>{});
+    rgb_image shown = screen.screen();
+    int count = 0;
+    const int left = (col - 1) * 10, height = std::min(480, png.height - y);
+    for (int dy = 0; dy < height; ++dy)
+        for (int x = 0; x < png.width; ++x) {
+            qrb::rgb a = shown.at(left + x, dy), b = png.at(x, y + dy);
+            if (std::abs(a.r - b.r) > slack || std::abs(a.g - b.g) > slack || std::abs(a.b - b.b) > slack) ++count;
+        }
+    // Nothing drawn on the status line, nor beside the picture.
+    for (int x = 0; x < 800; ++x)
+        if (screen.drawn(x, 480)) ++count;
+    if (left > 0 && screen.drawn(left - 1, 0)) ++count;
+    return count;
+}
+
+struct protocol_case {
+    const char* name;
+    const char* option;
+    std::string_view picture_start;  // how its pictures begin
+    int slack;
+};
+
+void PrintTo(const protocol_case& c, std::ostream* os) { *os << c.name; }
+
+class PixelPager : public ::testing::TestWithParam<protocol_case> {};
+
+// The picture is --png's, the status line is text and follows the keys,
+// and a key that moves the picture a row sends a few bytes in kitty's.
+TEST_P(PixelPager, DrawsThePngAndFollowsTheKeys) {
+    const protocol_case& c = GetParam();
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {c.option, "tall.ans"});
+    ASSERT_TRUE(status_has(term, "1-30/100")) << term.dump();
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, c.picture_start); }));
+    EXPECT_FALSE(has(term, qrb::pixel_query())) << "asked, though told the protocol";
+    EXPECT_TRUE(term.line(25).starts_with(" tall.ans")) << term.line(25);
+    EXPECT_EQ(differences(term, f.png, 0, 9, c.slack), 0);
+    struct step {
+        const char* key;
+        const char* status;
+        int y;
+    };
+    for (const step& s : {step{"j", "2-31/100", 16}, step{" ", "32-61/100", 31 * 16}, step{"G", "71-100/100", 1600 - 480},
+                          step{"k", "70-99/100", 69 * 16}, step{"g", "1-30/100", 0}}) {
+        size_t before = term.output().size();
+        term.send(s.key);
+        ASSERT_TRUE(status_has(term, s.status)) << s.key << term.dump();
+        ASSERT_TRUE(term.wait_for_frame([&] { return has(term, c.picture_start, before) || has(term, "a=p", before); })) << s.key;
+        EXPECT_EQ(differences(term, f.png, s.y, 9, c.slack), 0) << "after " << s.key;
+        if (std::string_view(c.name) == "kitty" && std::string_view(s.key) == "j") {
+            EXPECT_LT(term.output().size() - before, 300u) << "a row down";
+        }
+    }
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+// The SAUCE box is text; after it the picture comes back.
+TEST_P(PixelPager, TheBoxIsTextAndThePictureComesBack) {
+    const protocol_case& c = GetParam();
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {c.option, "tall.ans"});
+    ASSERT_TRUE(status_has(term, "1-30/100")) << term.dump();
+    term.send("i");
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.dump().find("No SAUCE record.") != std::string::npos; })) << term.dump();
+    size_t before = term.output().size();
+    term.send("x");
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, c.picture_start, before) || has(term, "a=p", before); }));
+    EXPECT_EQ(differences(term, f.png, 0, 9, c.slack), 0);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// The terminal resized: the picture is centred in the new width.
+TEST_P(PixelPager, ResizeRedraws) {
+    const protocol_case& c = GetParam();
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {c.option, "tall.ans"});
+    ASSERT_TRUE(status_has(term, "1-30/100")) << term.dump();
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, c.picture_start); }));
+    size_t before = term.output().size();
+    term.resize({25, 60, 600, 500});
+    ASSERT_TRUE(term.wait_for([&] { return has(term, "\x1b[1;1H" + std::string(c.picture_start), before) ||
+                                           has(term, "\x1b[1;1H\x1b_Ga=p", before); }))
+        << "the picture at the first column, as wide as the terminal now";
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, PixelPager,
+                         ::testing::Values(protocol_case{"kitty", "--pixels=kitty", "\x1b_Ga=t", 0},
+                                           protocol_case{"sixel", "--pixels=sixel", "\x1bP9;1;0q", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const std::string kitty_reply = "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c";
+const std::string xterm_reply = "\x1b[6;20;10t\x1b[?1;0;256S\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;22c";
+
+struct answer_case {
+    const char* name;
+    std::string reply;
+    std::string_view picture_start;
+};
+
+void PrintTo(const answer_case& c, std::ostream* os) { *os << c.name; }
+
+class Answers : public ::testing::TestWithParam<answer_case> {};
+
+// A key typed while the terminal is asked, the reply in two pieces, and a
+// key after: both keys count, and the reply shows nowhere and does nothing.
+TEST_P(Answers, ChooseTheProtocolAndKeepTheKeys) {
+    const answer_case& c = GetParam();
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"tall.ans"});
+    ASSERT_TRUE(term.wait_for([&] { return has(term, qrb::pixel_query()); }));
+    term.send("j");
+    term.send(c.reply.substr(0, 7));
+    term.send(c.reply.substr(7));
+    term.send("j");
+    ASSERT_TRUE(status_has(term, "3-32/100")) << term.dump();
+    ASSERT_TRUE(term.wait_for([&] { return has(term, c.picture_start) && has(term, "\x1b[?2026l", term.output().rfind(c.picture_start)) ; }));
+    EXPECT_EQ(term.dump().find("OK"), std::string::npos) << term.dump();
+    EXPECT_EQ(term.dump().find("62"), std::string::npos) << term.dump();
+    EXPECT_EQ(term.line(1), "");
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Answers,
+                         ::testing::Values(answer_case{"kitty", kitty_reply, "\x1b_Ga=t"},
+                                           answer_case{"xterm", xterm_reply, "\x1bP9;1;0q"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without an answer, or told never, the pager is the text pager: the same
+// screen, and after the question the same bytes.
+TEST(PixelChoice, NoAnswerOrNeverIsTheTextPager) {
+    pixel_fixture f;
+    auto run = [&](std::vector<std::string> env, std::vector<std::string> args) {
+        auto term = std::make_unique<ptyterm>(f.dir.path(), env, pixel_size, args);
+        EXPECT_TRUE(status_has(*term, "1-24/100")) << term->dump();
+        term->send("j");
+        EXPECT_TRUE(status_has(*term, "2-25/100")) << term->dump();
+        term->send("q");
+        EXPECT_EQ(term->wait_exit(), 0);
+        EXPECT_EQ(restore_faults(*term), std::vector<std::string>{});
+        return term;
+    };
+    auto never = run(truecolor_env(), {"--pixels=never", "tall.ans"});
+    auto silent = run(truecolor_env(), {"tall.ans"});
+    std::vector<std::string> env = truecolor_env();
+    env.push_back("QRBVIEW_PIXELS=never");
+    auto by_env = run(env, {"tall.ans"});
+    EXPECT_FALSE(has(*never, qrb::pixel_query()));
+    EXPECT_FALSE(has(*by_env, qrb::pixel_query()));
+    ASSERT_TRUE(has(*silent, qrb::pixel_query()));
+    EXPECT_EQ(never->dump(), silent->dump());
+    std::string after_question = silent->output();
+    after_question.erase(after_question.find(qrb::pixel_query()), qrb::pixel_query().size());
+    EXPECT_EQ(after_question, never->output());
+    EXPECT_EQ(by_env->output(), never->output());
+}
+
+// Under tmux or screen auto does not ask; the command line wins over the
+// environment.
+TEST(PixelChoice, WhereNotToAsk) {
+    pixel_fixture f;
+    struct where {
+        std::vector<std::string> env;
+        std::vector<std::string> args;
+        bool asks;
+        bool kitty;
+    };
+    const where cases[] = {
+        {{"TERM=xterm-256color", "TMUX=/tmp/tmux-0/default,1,0"}, {"tall.ans"}, false, false},
+        {{"TERM=screen-256color"}, {"tall.ans"}, false, false},
+        {{"TERM=tmux-256color"}, {"tall.ans"}, false, false},
+        {{"TERM=xterm-256color", "QRBVIEW_PIXELS=kitty"}, {"tall.ans"}, false, true},
+        {{"TERM=xterm-256color", "QRBVIEW_PIXELS=kitty"}, {"--pixels=never", "tall.ans"}, false, false},
+        {{"TERM=xterm-256color", "QRBVIEW_PIXELS=never"}, {"--pixels=auto", "tall.ans"}, true, false},
+    };
+    for (const where& w : cases) {
+        ptyterm term(f.dir.path(), w.env, pixel_size, w.args);
+        EXPECT_TRUE(status_has(term, "/100")) << term.dump();
+        term.send("q");
+        EXPECT_EQ(term.wait_exit(), 0);
+        EXPECT_EQ(has(term, qrb::pixel_query()), w.asks) << w.env.back() << " " << w.args.front();
+        EXPECT_EQ(has(term, "\x1b_Ga=t"), w.kitty) << w.env.back() << " " << w.args.front();
+    }
+}
+
+// kitty answers an upload with an error: text from there on, and why.
+TEST(PixelChoice, AKittyErrorFallsBackToText) {
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"--pixels=kitty", "tall.ans"});
+    ASSERT_TRUE(term.wait_for([&] { return has(term, "a=p"); }));
+    term.send("\x1b_Gi=1000;ENOSPC:no room\x1b\\");
+    ASSERT_TRUE(status_has(term, "kitty graphics failed (ENOSPC:no room): shown in text")) << term.dump();
+    EXPECT_TRUE(term.line(1).starts_with("row 1 ")) << term.dump();
+    pixel_terminal screen(25, 80, 10, 20);
+    screen.feed(term.output());
+    EXPECT_TRUE(screen.images().empty()) << "the uploads deleted";
+    term.send("j");
+    ASSERT_TRUE(status_has(term, "2-25/100")) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// Replies that come after the wait are taken as no key: they show nowhere
+// and move nothing.
+TEST(PixelChoice, ALateReplyIsNoKey) {
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"tall.ans"});
+    ASSERT_TRUE(status_has(term, "1-24/100")) << term.dump();
+    term.send(kitty_reply + xterm_reply + "j");
+    ASSERT_TRUE(status_has(term, "2-25/100")) << term.dump();
+    EXPECT_EQ(term.line(1), "row 2 \u2588\u2592\u2500");
+    EXPECT_EQ(term.dump().find("OK"), std::string::npos) << term.dump();
+    EXPECT_FALSE(has(term, "\x1b_Ga=t"));
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// The next file: the first one's picture is deleted, the next one's shown.
+TEST(PixelChoice, AnotherFileReplacesThePicture) {
+    pixel_fixture f;
+    f.dir.write("short.ans", "\x1b[1;33;44mshort");
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"--pixels=kitty", "tall.ans", "short.ans"});
+    ASSERT_TRUE(status_has(term, "1-30/100  1/2")) << term.dump();
+    term.send("n");
+    ASSERT_TRUE(status_has(term, "1-1/1  2/2")) << term.dump();
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, "a=p,q=1,C=1,p=1,i=1001"); }));
+    pixel_terminal screen(25, 80, 10, 20);
+    screen.feed(term.output());
+    EXPECT_EQ(screen.errors(), std::vector<std::string>{});
+    ASSERT_EQ(screen.images().size(), 1u);
+    EXPECT_EQ(screen.images().begin()->first, 1001u);
+    EXPECT_EQ(screen.images().begin()->second.height, 16);
+    EXPECT_EQ(screen.placements().size(), 1u);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// Set up again after a stop (here the kernel drops the stop: the program
+// has no shell to stop for), the terminal holds nothing of ours: the
+// picture is sent again.
+TEST(PixelChoice, StopAndContinueSendThePictureAgain) {
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"--pixels=kitty", "tall.ans"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, "a=p"); }));
+    size_t before = term.output().size();
+    term.send_signal(SIGTSTP);
+    term.send_signal(SIGCONT);
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, "\x1b_Ga=t", before); })) << term.dump();
+    EXPECT_TRUE(status_has(term, "1-30/100")) << term.dump();
+    pixel_terminal screen(25, 80, 10, 20);
+    screen.feed(term.output());
+    EXPECT_EQ(screen.placements().size(), 1u);
+    EXPECT_EQ(differences(term, f.png, 0, 9, 0), 0);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+struct way_out {
+    const char* name;
+    std::function<void(ptyterm&)> leave;
+    int status;
+};
+
+void PrintTo(const way_out& c, std::ostream* os) { *os << c.name; }
+
+class PixelWaysOut : public ::testing::TestWithParam<way_out> {};
+
+// Each way out deletes the images and puts the terminal back.
+TEST_P(PixelWaysOut, DeleteTheImages) {
+    pixel_fixture f;
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"--pixels=kitty", "tall.ans"});
+    ASSERT_TRUE(term.wait_for([&] { return has(term, "a=p"); }));
+    pixel_terminal screen(25, 80, 10, 20);
+    screen.feed(term.output());
+    ASSERT_FALSE(screen.images().empty());
+    GetParam().leave(term);
+    EXPECT_EQ(term.wait_exit(), GetParam().status);
+    pixel_terminal after(25, 80, 10, 20);
+    after.feed(term.output());
+    EXPECT_TRUE(after.images().empty()) << GetParam().name;
+    EXPECT_TRUE(after.placements().empty()) << GetParam().name;
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PixelWaysOut,
+    ::testing::Values(way_out{"q", [](ptyterm& t) { t.send("q"); }, 0},
+                      way_out{"Esc", [](ptyterm& t) { t.send("\x1b"); }, 0},
+                      way_out{"colon_q", [](ptyterm& t) { t.send(":q"); }, 0},
+                      way_out{"CtrlC", [](ptyterm& t) { t.send("\x03"); }, 128 + SIGINT},
+                      way_out{"terminate", [](ptyterm& t) { t.send_signal(SIGTERM); }, 128 + SIGTERM},
+                      way_out{"hang_up_signal", [](ptyterm& t) { t.send_signal(SIGHUP); }, 128 + SIGHUP}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
