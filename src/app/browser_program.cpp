@@ -10,6 +10,7 @@
 #include "app/art_loader.h"
 #include "app/entry_reading.h"
 #include "app/pager_program.h"
+#include "app/pixel_view.h"
 #include "browser/browser.h"
 #include "catalog/art_by_name.h"
 #include "catalog/names_catalog.h"
@@ -87,6 +88,7 @@ private:
     size_t details_from_ = 0;  // positions of the list before this have their details
     renderer renderer_;
     keydecoder keys_;
+    pixel_view pixels_;  // what the terminal said it draws, for the pager
     frame frame_;
     std::string out_;
     user_terminal& port_ = the_user_terminal();
@@ -99,6 +101,11 @@ private:
 
 void session::run() {
     port_.setup();
+    // The terminal is asked once whether it draws pictures, for every
+    // entry the pager shows; keys typed meanwhile are kept.
+    std::string typed;
+    pixels_.start(opts_, typed);
+    for (char c : typed) keys_.feed(static_cast<uint8_t>(c));
     resize();
     enter(levels_.back());
     while (!quit_) {
@@ -168,7 +175,7 @@ void session::open_highlighted() {
     if (files.empty()) return;
     catalog& c = shown();
     file_opener open = [&](size_t index, std::string& error) { return c.open_entry(files[index], error); };
-    size_t last = page_through(files.size(), first, open, opts_, keys_);
+    size_t last = page_through(files.size(), first, open, opts_, keys_, pixels_);
     browser_.highlight(files[last]);
     resize();
 }

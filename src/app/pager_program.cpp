@@ -41,6 +41,13 @@ public:
           renderer_(pager_colours(opts.colour)), keys_(keys != nullptr ? *keys : own_keys_) {}
 
     void run();
+    // The pixels as another asked the terminal for them, and their end.
+    void start_pixels_as(const pixel_view& asked) { pixels_.start_as(opts_, asked); }
+    void leave_pixels() {
+        std::string out;
+        pixels_.leave(out);
+        if (!out.empty()) port_.write(out);
+    }
     // The pager on a terminal set up already, from file `first` until q or
     // Esc; the file shown last.
     size_t run_from(size_t first);
@@ -94,7 +101,7 @@ private:
 };
 
 // Named files on a terminal of their own: it is asked, once, whether it
-// draws pictures. (From the browser, the pager draws text.)
+// draws pictures.
 void session::run() {
     port_.setup();
     pixels_.start(opts_, typed_ahead_);
@@ -378,9 +385,13 @@ int run_pager(const options& opts) {
     return status;
 }
 
-size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys) {
+size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys,
+                    const pixel_view& pixels) {
     session s(open, std::vector<bool>(count, true), opts, &keys);
-    return s.run_from(first);
+    s.start_pixels_as(pixels);
+    size_t last = s.run_from(first);
+    s.leave_pixels();
+    return last;
 }
 
 }  // namespace qrb::app

@@ -12,6 +12,8 @@
 
 namespace qrb::app {
 
+class pixel_view;
+
 // Runs the pager until q or Esc; returns the exit status: 1 when a file
 // could not be opened, 0 otherwise.
 int run_pager(const options& opts);
@@ -27,7 +29,10 @@ using file_opener = std::function<std::unique_ptr<art_source>(size_t index, std:
 // The pager over `count` files that `open` opens, from file `first`, on a
 // terminal already set up (the browser's), until q or Esc; n and p go from
 // file to file. It reads the keys through the caller's decoder, which keeps
-// those typed after q. Returns the file shown last.
-size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys);
+// those typed after q. The picture is drawn in pixels as `pixels` chose
+// when it was started; the pixels are taken off the terminal again at q.
+// Returns the file shown last.
+size_t page_through(size_t count, size_t first, const file_opener& open, const options& opts, keydecoder& keys,
+                    const pixel_view& pixels);
 
 }  // namespace qrb::app

@@ -31,10 +31,30 @@ void pixel_view::start(const options& opts, std::string& typed) {
         protocol_ = replies_.chosen();
         break;
     }
+    make_painter();
+}
+
+void pixel_view::start_as(const options& opts, const pixel_view& asked) {
+    opts_ = &opts;
+    protocol_ = asked.protocol_;
+    replies_ = asked.replies_;
+    make_painter();
+}
+
+void pixel_view::make_painter() {
     const terminal_answers& a = replies_.answers();
+    painter_.reset();
     if (protocol_ == pixel_protocol::kitty) painter_ = std::make_unique<kitty_painter>();
     if (protocol_ == pixel_protocol::sixel)
         painter_ = std::make_unique<sixel_painter>(a.graphics_width, a.graphics_height, a.registers);
+}
+
+void pixel_view::leave(std::string& out) {
+    if (painter_) out += painter_->farewell();
+    painter_.reset();
+    drawn_ = {};
+    hidden_ = true;
+    update_farewell();
 }
 
 void pixel_view::resize(int rows, int cols) {

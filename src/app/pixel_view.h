@@ -27,6 +27,12 @@ public:
     // After terminal::setup: decides the protocol, asking the terminal
     // when the choice is auto. Keys typed meanwhile are appended to typed.
     void start(const options& opts, std::string& typed);
+    // The same choice as `asked` made, without asking again: for a pager
+    // shown many times in one run (from the browser).
+    void start_as(const options& opts, const pixel_view& asked);
+    // Deletes what is on the terminal of ours and draws no more: the
+    // pager gives the terminal back to text (the browser's list).
+    void leave(std::string& out);
     pixel_protocol protocol() const { return protocol_; }
 
     // The terminal's size; the cell size in pixels is read again.
@@ -57,6 +63,7 @@ private:
     // that fits; false when it cannot be drawn.
     bool picture_of(const document& doc, raster_style& style, bool& stretch, std::string& why);
     void update_farewell();
+    void make_painter();
 
     const options* opts_ = nullptr;
     pixel_protocol protocol_ = pixel_protocol::text;

@@ -105,13 +105,13 @@ void kitty_place(uint32_t id, int x, int y, int w, int h, int dx, int dy, std::s
 
 void kitty_hide(uint32_t id, std::string& out) {
     append_command_start(out);
-    out += "a=d,q=1,d=i,i=" + std::to_string(id);
+    out += "a=d,q=2,d=i,i=" + std::to_string(id);
     append_command_end(out);
 }
 
 void kitty_delete(uint32_t id, std::string& out) {
     append_command_start(out);
-    out += "a=d,q=1,d=I,i=" + std::to_string(id);
+    out += "a=d,q=2,d=I,i=" + std::to_string(id);
     append_command_end(out);
 }
 

@@ -326,6 +326,33 @@ TEST(PixelChoice, StopAndContinueSendThePictureAgain) {
     EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
 }
 
+// An entry opened from the browser is drawn in pixels too, and going back
+// to the list takes the picture off the terminal: the list is text.
+TEST(PixelChoice, TheBrowsersPagerDrawsInPixelsAndLeavesTheListClear) {
+    pixel_fixture f;
+    f.dir.make_subdir("folder");
+    f.dir.write("folder/tall.ans", tall_art());
+    ptyterm term(f.dir.path(), truecolor_env(), pixel_size, {"--pixels=kitty", "folder"});
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(1).find("tall.ans") != std::string::npos; })) << term.dump();
+    EXPECT_FALSE(has(term, "a=p")) << "a picture over the list";
+    term.send("\r");
+    ASSERT_TRUE(status_has(term, "1-30/100")) << term.dump();
+    ASSERT_TRUE(term.wait_for_frame([&] { return has(term, "a=p"); })) << term.dump();
+    EXPECT_EQ(differences(term, f.png, 0, 9, 0), 0);
+    term.send("q");
+    ASSERT_TRUE(term.wait_for_frame([&] {
+        pixel_terminal screen(25, 80, 10, 20);
+        screen.feed(term.output());
+        return screen.placements().empty() && term.line(1).find("tall.ans") != std::string::npos;
+    })) << term.dump();
+    pixel_terminal back(25, 80, 10, 20);
+    back.feed(term.output());
+    EXPECT_TRUE(back.images().empty());
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
+}
+
 struct way_out {
     const char* name;
     std::function<void(ptyterm&)> leave;
