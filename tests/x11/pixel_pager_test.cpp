@@ -1,0 +1,116 @@
+// The pager in pixels in real terminals: qrbview started with
+// --pixels=auto in kitty and in xterm (as a VT340) finds out by itself what
+// each draws, and the screenshot of the window holds the picture that
+// --png draws of the same file, where the pager puts it: at the top of the
+// window, a narrow picture centred to a whole cell. kitty shows it pixel
+// for pixel; xterm's colour registers hold percentages, so there every
+// channel is within 1/255. Then a row down, a page down and the end, each
+// compared again with the part of the --png picture that is to show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "x11/x11_terminal.h"
+
+namespace x11 {
+namespace {
+
+// 100 rows of colours and glyphs that differ from row to row, so that a
+// part of the picture is found only where it belongs.
+std::string tall_art() {
+    std::string art;
+    for (int r = 1; r <= 100; ++r) {
+        art += "\x1b[0;" + std::string(r % 2 ? "1;" : "") + "3" + std::to_string(r % 8) + ";4" +
+               std::to_string((r / 8) % 8) + "mrow " + std::to_string(r);
+        for (int c = 0; c < 30; ++c) art += static_cast<char>(0xb0 + (r + c) % 48);
+        art += "\x1b[0m\r\n";
+    }
+    return art;
+}
+
+image png_of(const e2e::fixture_dir& dir, const std::string& name) {
+    captured made = run_captured({QRBVIEW_BINARY, "--png", "-o", dir.path() + "/" + name + ".png", dir.path() + "/" + name},
+                                 {"PATH=/usr/bin:/bin"});
+    if (made.status != 0) {
+        image failed;
+        failed.error = "--png failed: " + made.err;
+        return failed;
+    }
+    return qrb::png_reader::decode(dir.read(name + ".png"));
+}
+
+struct terminal_case {
+    const char* name;
+    x11_terminal::kind terminal;
+    int tolerance;
+};
+
+void PrintTo(const terminal_case& c, std::ostream* out) { *out << c.name; }
+
+class PixelPagerInTerminal : public ::testing::TestWithParam<terminal_case> {};
+
+TEST_P(PixelPagerInTerminal, ShowsThePngAndFollowsTheKeys) {
+    const terminal_case& c = GetParam();
+    constexpr int columns = 80, rows = 25, row_pixels = 16;
+    e2e::fixture_dir dir;
+    dir.write("tall.ans", tall_art());
+    image png = png_of(dir, "tall.ans");
+    ASSERT_EQ(png.error, "");
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 1600);
+
+    x11_terminal term(c.terminal, {QRBVIEW_BINARY, "--pixels=auto", dir.path() + "/tall.ans"}, columns, rows);
+    if (!term.skip_reason().empty()) GTEST_SKIP() << term.skip_reason();
+    ASSERT_EQ(term.error(), "") << term.log();
+    const int cell_w = term.cell_width(), cell_h = term.cell_height();
+    ASSERT_GT(cell_w, 0);
+    // The text area above the status line, and the art's rows that fit.
+    const int area_h = (rows - 1) * cell_h;
+    const int page = area_h / row_pixels;
+    const int x0 = (columns - png.width / cell_w) / 2 * cell_w;
+    auto part = [&](int y) { return crop(png, 0, y, png.width, std::min(page * row_pixels, png.height - y)); };
+
+    picture_match shown = term.wait_for_picture(part(0), c.tolerance);
+    ASSERT_TRUE(shown.found) << "the first picture: " << shown.describe() << "\n" << term.log();
+    EXPECT_EQ(shown.x, x0);
+    EXPECT_EQ(shown.y, 0);
+    EXPECT_LE(shown.largest_difference, c.tolerance);
+
+    struct step {
+        const char* keys;
+        int top;  // the art's first row in view after the keys
+    };
+    const step steps[] = {{"j", 1}, {"space", 1 + page}, {"G", -1}};
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        ASSERT_EQ(term.keys(s.keys), "");
+        if (s.top >= 0) {
+            shown = term.wait_for_picture(part(s.top * row_pixels), c.tolerance);
+            ASSERT_TRUE(shown.found) << shown.describe();
+            EXPECT_EQ(shown.x, x0);
+            EXPECT_EQ(shown.y, 0);
+        } else {
+            // At the end the picture's last rows are at the bottom of the
+            // area, however the area divides into rows.
+            image last = crop(png, 0, png.height - page * row_pixels, png.width, page * row_pixels);
+            shown = term.wait_for_picture(last, c.tolerance);
+            ASSERT_TRUE(shown.found) << shown.describe();
+            EXPECT_EQ(shown.x, x0);
+            EXPECT_GE(shown.y, 0);
+            EXPECT_LE(shown.y + last.height, area_h);
+            EXPECT_GT(shown.y + last.height, area_h - row_pixels);
+        }
+        EXPECT_LE(shown.largest_difference, c.tolerance);
+    }
+    ASSERT_EQ(term.keys("q"), "");
+    EXPECT_TRUE(wait_until([&] { return !term.running(); })) << "the terminal stays after the pager ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PixelPagerInTerminal,
+                         ::testing::Values(terminal_case{"kitty", x11_terminal::kitty, 0},
+                                           terminal_case{"xterm", x11_terminal::xterm, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace x11
