@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/sauce_record.h"
 #include "x11/x11_terminal.h"
 
 namespace x11 {
@@ -105,6 +106,58 @@ TEST_P(PixelPagerInTerminal, ShowsThePngAndFollowsTheKeys) {
     }
     ASSERT_EQ(term.keys("q"), "");
     EXPECT_TRUE(wait_until([&] { return !term.running(); })) << "the terminal stays after the pager ended";
+}
+
+// 160 columns by 30 rows, as its SAUCE record says: twice as wide as the
+// window, so the pager pans it, half the window at a time, to its right
+// edge and back.
+std::string wide_art() {
+    std::string art;
+    for (int r = 0; r < 30; ++r) {
+        for (int c = 0; c < 160; ++c) {
+            art += "\x1b[0;" + std::string((c / 10) % 2 ? "1;" : "") + "3" + std::to_string((c / 3 + r) % 8) + ";4" +
+                   std::to_string((c / 20) % 8) + "m";
+            art += static_cast<char>(c % 2 ? 'A' + (c / 2 + r) % 26 : 0xb0 + (c + r) % 48);
+        }
+    }
+    fixture::sauce_fields f;
+    f.tinfo[0] = 160;
+    f.tinfo[1] = 30;
+    return art + "\x1b[0m" + fixture::sauce_bytes(f);
+}
+
+TEST_P(PixelPagerInTerminal, PansAWidePicture) {
+    const terminal_case& c = GetParam();
+    constexpr int columns = 80, rows = 25, row_pixels = 16, column_pixels = 8;
+    e2e::fixture_dir dir;
+    dir.write("wide.ans", wide_art());
+    image png = png_of(dir, "wide.ans");
+    ASSERT_EQ(png.error, "");
+    ASSERT_EQ(png.width, 1280);
+
+    x11_terminal term(c.terminal, {QRBVIEW_BINARY, "--pixels=auto", dir.path() + "/wide.ans"}, columns, rows);
+    if (!term.skip_reason().empty()) GTEST_SKIP() << term.skip_reason();
+    ASSERT_EQ(term.error(), "") << term.log();
+    const int area_w = columns * term.cell_width(), area_h = (rows - 1) * term.cell_height();
+    const int shown_w = area_w / column_pixels * column_pixels, shown_h = std::min(area_h / row_pixels * row_pixels, png.height);
+    const int pan = area_w / column_pixels / 2 * column_pixels;
+    struct step {
+        const char* keys;
+        int x;  // the picture's first pixel column in view
+    };
+    const step steps[] = {{"", 0}, {"l", pan}, {"l", png.width - shown_w}, {"h", png.width - shown_w - pan}, {"h", 0}};
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        if (*s.keys != 0) {
+            ASSERT_EQ(term.keys(s.keys), "");
+        }
+        picture_match shown = term.wait_for_picture(crop(png, s.x, 0, shown_w, shown_h), c.tolerance);
+        ASSERT_TRUE(shown.found) << shown.describe() << "\n" << term.log();
+        EXPECT_EQ(shown.x, 0);
+        EXPECT_EQ(shown.y, 0);
+    }
+    ASSERT_EQ(term.keys("q"), "");
+    EXPECT_TRUE(wait_until([&] { return !term.running(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PixelPagerInTerminal,
