@@ -111,12 +111,8 @@ void session::run() {
     while (!quit_) {
         terminal_events events = port_.take_events();
         if (events.resized || events.resumed) resize();
-        uint8_t code = 0;
-        while (!quit_ && keys_.pop(code)) {
-            uint8_t scan = 0;
-            if (code == key_extended && !keys_.pop(scan)) break;
-            handle(code, scan);
-        }
+        uint8_t code = 0, scan = 0;
+        while (!quit_ && keys_.pop_key(code, scan)) handle(code, scan);
         if (quit_) break;
         bool busy = work();
         if (dirty_ || (changed_ && clock::now() - last_present_ >= frame_interval)) present();

@@ -116,12 +116,8 @@ size_t session::run_from(size_t first) {
         terminal_events events = port_.take_events();
         if (events.resumed) pixels_.forget();
         if (events.resized || events.resumed) resize();
-        uint8_t code = 0;
-        while (!quit_ && keys_.pop(code)) {
-            uint8_t scan = 0;
-            if (code == key_extended && !keys_.pop(scan)) break;
-            handle(code, scan);
-        }
+        uint8_t code = 0, scan = 0;
+        while (!quit_ && keys_.pop_key(code, scan)) handle(code, scan);
         if (quit_) break;
         if (playing_) play();
         else read_some();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "screen/keyboard.h"
+
 namespace qrb {
 
 class keydecoder {
@@ -17,6 +19,12 @@ public:
     // In the middle of an escape sequence, so a timeout is worth waiting for.
     bool waiting() const { return state_ != state::ground; }
     bool pop(uint8_t& code);
+    // The next whole key: a plain code with scan 0, or key_extended and
+    // the scan code that follows it.
+    bool pop_key(uint8_t& code, uint8_t& scan) {
+        scan = 0;
+        return pop(code) && (code != key_extended || pop(scan));
+    }
     bool peek(uint8_t& code) const {
         if (empty()) return false;
         code = queue_[head_];
