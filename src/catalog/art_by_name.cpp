@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/open_catalog.h"
 #include "catalog/packs.h"
 #include "host/namedfile.h"
 
 namespace qrb {
 namespace {
-
-// Enough of a file's start for every mark that is_pack looks for.
-constexpr size_t head_size = 512;
 
 bool regular_file(const std::string& path) {
     struct stat st {};
@@ -48,13 +44,10 @@ std::optional<size_t> find_entry(catalog& folder, std::string_view name) {
 }  // namespace
 
 bool is_pack_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st {};
-    uint8_t head[head_size];
-    ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, head, sizeof head, 0) : -1;
-    close(fd);
-    return n > 0 && is_pack(path, {head, static_cast<size_t>(n)});
+    uint8_t head[catalog_head_size];
+    size_t got = 0;
+    return look_at(path, st, head, got) && S_ISREG(st.st_mode) && got > 0 && is_pack(path, {head, got});
 }
 
 pack_path split_pack_path(const std::string& name) {

@@ -15,10 +15,6 @@
 namespace qrb {
 namespace {
 
-// Bytes read from the start of each file to tell what it is: enough for
-// every format's header, a pack's signature and the first escape sequence
-// of ANSI art.
-constexpr size_t head_size = 512;
 // Entries looked at between two looks at the clock.
 constexpr int entries_per_look = 16;
 
@@ -126,7 +122,7 @@ void folder_catalog::look_at(const char* name) {
     if (S_ISDIR(st.st_mode)) {
         kind = entry_kind::folder;
     } else if (S_ISREG(st.st_mode)) {
-        uint8_t head[head_size], tail[sauce_record_size];
+        uint8_t head[catalog_head_size], tail[sauce_record_size];
         size_t head_got = 0, tail_got = 0;
         int fd = openat(at, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         bool read = fd >= 0 && read_at(fd, head, sizeof head, 0, head_got);

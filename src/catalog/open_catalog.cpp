@@ -13,8 +13,6 @@
 namespace qrb {
 namespace {
 
-constexpr size_t head_size = 512;
-
 bool is_folder(std::string_view, const struct stat& status, std::span<const uint8_t>) {
     return S_ISDIR(status.st_mode);
 }
@@ -38,9 +36,19 @@ constexpr catalog_kind kinds[] = {
     {is_pack_file, open_pack},
 };
 
-// The status and first bytes of what path names; a FIFO or a device is
-// not opened.
-bool look(const std::string& path, struct stat& status, uint8_t (&head)[head_size], size_t& got) {
+const catalog_kind* kind_at(const std::string& path) {
+    struct stat status {};
+    uint8_t head[catalog_head_size];
+    size_t got = 0;
+    if (!look_at(path, status, head, got)) return nullptr;
+    for (const catalog_kind& kind : kinds)
+        if (kind.holds(path, status, std::span<const uint8_t>(head, got))) return &kind;
+    return nullptr;
+}
+
+}  // namespace
+
+bool look_at(const std::string& path, struct stat& status, uint8_t (&head)[catalog_head_size], size_t& got) {
     got = 0;
     if (stat(path.c_str(), &status) != 0) return false;
     if (!S_ISREG(status.st_mode)) return true;
@@ -51,18 +59,6 @@ bool look(const std::string& path, struct stat& status, uint8_t (&head)[head_siz
     close(fd);
     return true;
 }
-
-const catalog_kind* kind_at(const std::string& path) {
-    struct stat status {};
-    uint8_t head[head_size];
-    size_t got = 0;
-    if (!look(path, status, head, got)) return nullptr;
-    for (const catalog_kind& kind : kinds)
-        if (kind.holds(path, status, std::span<const uint8_t>(head, got))) return &kind;
-    return nullptr;
-}
-
-}  // namespace
 
 bool holds_catalog(std::string_view name, const struct stat& status, std::span<const uint8_t> head) {
     for (const catalog_kind& kind : kinds)

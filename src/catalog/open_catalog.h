@@ -13,6 +13,16 @@
 
 namespace qrb {
 
+// Bytes read from the start of a file to tell what it is: enough for
+// every format's header, a pack's signature and the first escape sequence
+// of ANSI art.
+inline constexpr size_t catalog_head_size = 512;
+
+// The status and first bytes (up to catalog_head_size, `got` of them) of
+// what path names, links followed; a FIFO or a device is not opened, and
+// gives no bytes. False when there is nothing there to look at.
+bool look_at(const std::string& path, struct stat& status, uint8_t (&head)[catalog_head_size], size_t& got);
+
 // Whether a file of this name, status and first bytes is one that
 // open_catalog opens.
 bool holds_catalog(std::string_view name, const struct stat& status, std::span<const uint8_t> head);
