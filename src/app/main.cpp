@@ -1,6 +1,7 @@
 // Program entry: reads the command line and runs what it asks for.
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/browser_program.h"
@@ -54,6 +55,12 @@ const mode modes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocks of a megabyte and more (what is kept of a long stream, an
+    // entry read whole, pictures) come from the system and go back to it
+    // when freed. Left to itself the allocator raises that bar after each
+    // such free and keeps what is freed below it in the arena it came
+    // from: a long entry read on a busy machine took twice its bytes.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     options opts;
     qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts, stdin_piped());
     if (!parsed.run) {
