@@ -439,6 +439,7 @@ TEST(PackCatalog, RecordAtTheEntrysEndKnownFirst) {
         EXPECT_EQ(read_all(*big).size(), large.size());
         ASSERT_TRUE(big->record());
         EXPECT_EQ(big->record()->title, "The title");
+        EXPECT_EQ(big->problem(), "") << "read to its end, as it should be";
     }
 }
 
