@@ -9,6 +9,7 @@
 #include "catalog/art_by_name.h"
 #include "catalog/pack_bounds.h"
 #include "catalog/pack_entry.h"
+#include "catalog/pack_walk.h"
 #include "catalog/packs.h"
 #include "core/pack_files.h"
 #include "core/pack_reading.h"
@@ -440,6 +441,19 @@ TEST(PackCatalog, RecordAtTheEntrysEndKnownFirst) {
         ASSERT_TRUE(big->record());
         EXPECT_EQ(big->record()->title, "The title");
         EXPECT_EQ(big->problem(), "") << "read to its end, as it should be";
+        // The same in the one pass of the whole-pack modes.
+        std::map<std::string, std::string> walked;
+        qrb::pack_visit visit = [&](const std::string&, const std::string& name, std::unique_ptr<qrb::art_source> s,
+                                    const std::string&) {
+            if (!s) return true;
+            size_t size = read_all(*s).size();
+            walked[name] = std::to_string(size) + " " + (s->record() ? s->record()->title : "no record") + " " +
+                           (s->problem().empty() ? "whole" : s->problem());
+            return true;
+        };
+        ASSERT_TRUE(qrb::walk_pack(dir.path() + "/rec." + extension(k), true, visit, error)) << error;
+        EXPECT_EQ(walked["L.ANS"], std::to_string(large.size()) + " The title whole");
+        EXPECT_EQ(walked["R.ANS"], std::to_string(art.size()) + " The title whole");
     }
 }
 
