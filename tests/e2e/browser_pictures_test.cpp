@@ -141,15 +141,16 @@ TEST_P(BrowserInPixels, TheWallOfThumbnails) {
     EXPECT_NE(term.line(10).find("a.ans"), std::string::npos) << term.dump();
     term.send("\x1b[C");  // right: b
     term.send("\x1b[B");  // down: e
+    term.send("\x1b[D");  // left: d
     term.send("\r");
-    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(25).find("e.ans") != std::string::npos; })) << term.dump();
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(25).find("d.ans") != std::string::npos; })) << term.dump();
     term.send("q");
     ASSERT_TRUE(term.wait_for_frame([&] {
-        return term.line(20).find("e.ans") != std::string::npos &&
-               differences(term, size, pngs[4], tile_at(4).first, tile_at(4).second, c.slack) == 0;
+        return term.line(20).find("d.ans") != std::string::npos &&
+               differences(term, size, pngs[3], tile_at(3).first, tile_at(3).second, c.slack) == 0;
     })) << term.dump();
     term.send("w");
-    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(list_top + 4).find("e.ans") != std::string::npos; })) << term.dump();
+    ASSERT_TRUE(term.wait_for_frame([&] { return term.line(list_top + 3).find("d.ans") != std::string::npos; })) << term.dump();
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
     pixel_terminal after(size.rows, size.cols, 10, 20);
