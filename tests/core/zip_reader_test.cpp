@@ -83,6 +83,12 @@ TEST(ZipReader, NamesInEveryEncodingShownAsTheirLetters) {
         {"Unicode path field of other bytes",
          {.name = "M\x81LLER.ANS", .unicode_path = "other.ans", .unicode_crc_wrong = true}, 437, "M\u00fcLLER.ANS"},
         {"UTF-8 from Unix without the flag", {.name = "caf\xc3\xa9.ans", .made_by = made_on_unix}, 437, "caf\u00e9.ans"},
+        // A byte that starts no UTF-8 sequence, before bytes that would
+        // follow one: code page 437 after all.
+        {"from Unix, bytes that are not UTF-8", {.name = "\x80\x80\x80\x80\x80\x80.ans", .made_by = made_on_unix}, 437,
+         "\u00c7\u00c7\u00c7\u00c7\u00c7\u00c7.ans"},
+        {"from Unix, a lead of no sequence", {.name = "\xf8\x80\x80\x80\x80.ans", .made_by = made_on_unix}, 437,
+         "\u00b0\u00c7\u00c7\u00c7\u00c7.ans"},
         {"UTF-8 flag on bytes that are not", {.name = "bad\xff.ans", .flags = utf8_flag}, 437, "bad?.ans"},
         {"a control byte", {.name = "a\x1b[2J.ans"}, 437, "a?[2J.ans"},
     };
