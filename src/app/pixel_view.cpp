@@ -169,7 +169,7 @@ void pixel_view::paint_tiles(const std::vector<placed_tile>& tiles, bool redraw,
     if (!draws_pictures() || held_for_tmux(redraw, out)) return;
     if (!tiles_) {
         const terminal_answers& a = replies_.answers();
-        tiles_ = std::make_unique<tile_painter>(protocol_, a.graphics_width, a.registers);
+        tiles_ = std::make_unique<tile_painter>(protocol_, a.graphics_width, a.graphics_height, a.registers, passthrough_);
     }
     painted_.clear();
     tiles_->show(tiles, screen_, redraw, painted_);
