@@ -164,8 +164,16 @@ art_source::status art_loader::read(std::span<const uint8_t>& bytes) {
     // Past the Ctrl-Z nothing is art: only its record is still wanted.
     bool art_ended = reader_ && reader_->ended();
     if (status == art_source::status::data && file_->record_at_end() && kept_whole_ && !art_ended) {
-        if (kept_.size() + bytes.size() <= kept_limit) kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        else kept_whole_ = false;
+        if (kept_.size() + bytes.size() <= kept_limit) {
+            // Room for all of it at once: grown by doubling, the copies
+            // left behind would be more or less as the pieces happen to
+            // come (and under AddressSanitizer all of them wait in its
+            // quarantine). Only what is written takes memory.
+            if (kept_.capacity() < kept_limit) kept_.reserve(kept_limit);
+            kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        } else {
+            kept_whole_ = false;
+        }
     }
     return status;
 }

@@ -1,6 +1,7 @@
 // Program entry: reads the command line and runs what it asks for.
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/browser_program.h"
@@ -54,6 +55,12 @@ const mode modes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A block of a megabyte or more is always mapped on its own, and goes
+    // back to the system when freed. Left to adjust itself, the allocator
+    // would serve such blocks from its heap once a larger one was freed,
+    // and a file read on two threads would take more or less memory as
+    // their frees happen to fall (up to twice as much on a busy machine).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     options opts;
     qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts, stdin_piped());
     if (!parsed.run) {
