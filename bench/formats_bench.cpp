@@ -114,15 +114,8 @@ void program_png(benchmark::State& state, const char* name) {
         t = side_by_side(
             program_rounds, [&] { return seconds_of(run_timed(ours), error); },
             [&] { return seconds_of(run_timed(theirs), error); });
-    if (t.rounds == 0) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    state.counters["qrbview_s"] = t.first_seconds;
-    state.counters["peer_s"] = t.second_seconds;
-    state.counters["time_ratio"] = t.ratio;  // qrbview over ansilove
+    if (!put_pair(state, t, error)) return;  // qrbview over ansilove
     state.counters["file_MB"] = static_cast<double>(program_bytes) / 1e6;
-    state.counters["rounds"] = t.rounds;
 }
 
 void print_peak_rss(benchmark::State& state, const char* name, size_t size) {

@@ -104,16 +104,9 @@ void pack_list(benchmark::State& state) {
                 });
             },
             [&] { return seconds_of(run_timed({unzip, "-l", pack.path}), error); });
-    if (t.rounds == 0 || listed != pack_entries) {
-        state.SkipWithError(error.empty() ? "the pack did not list whole" : error.c_str());
-        return;
-    }
-    state.counters["qrbview_s"] = t.first_seconds;
-    state.counters["peer_s"] = t.second_seconds;
-    state.counters["time_ratio"] = t.ratio;
+    if (!put_pair(state, t, error, listed == pack_entries, "the pack did not list whole")) return;
     state.counters["entries"] = static_cast<double>(listed);
     state.counters["pack_bytes"] = static_cast<double>(pack.bytes);
-    state.counters["rounds"] = t.rounds;
 }
 
 // The pack opened and listed, the entry found and its first bytes in hand.
@@ -156,15 +149,7 @@ void pack_open(benchmark::State& state) {
             [&] { return seconds_of(run_timed({unzip, "-p", pack.path, pack.middle}), error); });
     }
     double opened = median(in_process);
-    if (t.rounds == 0 || opened < 0) {
-        state.SkipWithError(error.empty() ? "the entry could not be read" : error.c_str());
-        return;
-    }
-    state.counters["open_s"] = opened;
-    state.counters["qrbview_s"] = t.first_seconds;
-    state.counters["peer_s"] = t.second_seconds;
-    state.counters["time_ratio"] = t.ratio;
-    state.counters["rounds"] = t.rounds;
+    if (put_pair(state, t, error, opened >= 0, "the entry could not be read")) state.counters["open_s"] = opened;
 }
 
 BENCHMARK(pack_list)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

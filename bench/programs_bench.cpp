@@ -30,16 +30,7 @@ std::vector<std::string> with_pictures(std::vector<std::string> argv) {
 }
 
 void report(benchmark::State& state, const paired_times& t, const std::string& error) {
-    if (t.rounds == 0) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    double files = static_cast<double>(picture_paths().size());
-    state.counters["qrbview_s"] = t.first_seconds;
-    state.counters["peer_s"] = t.second_seconds;
-    state.counters["time_ratio"] = t.ratio;  // qrbview over the peer, the median of the rounds
-    state.counters["files"] = files;
-    state.counters["rounds"] = t.rounds;
+    if (put_pair(state, t, error)) state.counters["files"] = static_cast<double>(picture_paths().size());
 }
 
 void program_print(benchmark::State& state) {
@@ -115,14 +106,7 @@ void program_start(benchmark::State& state) {
         t = side_by_side(
             start_rounds, [&] { return seconds_of(run_timed({QRB_QRBVIEW, "--print", tiny}), error); },
             [&] { return seconds_of(run_timed({cat, tiny}), error); });
-    if (t.rounds == 0) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    state.counters["qrbview_s"] = t.first_seconds;
-    state.counters["peer_s"] = t.second_seconds;
-    state.counters["time_ratio"] = t.ratio;
-    state.counters["rounds"] = t.rounds;
+    put_pair(state, t, error);
 }
 
 BENCHMARK(program_start)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

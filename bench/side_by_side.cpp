@@ -37,4 +37,17 @@ double timed(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+bool put_pair(benchmark::State& state, const paired_times& t, const std::string& error, bool measured,
+              const char* otherwise) {
+    if (t.rounds == 0 || !measured) {
+        state.SkipWithError(error.empty() ? otherwise : error.c_str());
+        return false;
+    }
+    state.counters["qrbview_s"] = t.first_seconds;
+    state.counters["peer_s"] = t.second_seconds;
+    state.counters["time_ratio"] = t.ratio;
+    state.counters["rounds"] = t.rounds;
+    return true;
+}
+
 }  // namespace qrb::bench

@@ -87,16 +87,9 @@ void whole_pack(benchmark::State& state, const char* mode) {
             child_rounds,
             [&] { return seconds_of(run_timed({QRB_QRBVIEW, mode, "--color=never", pack.path}), error); },
             [&] { return seconds_of(run_timed({bsdtar, "-xOf", pack.path}), error); });
-    if (t.rounds == 0) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    state.counters["qrbview_s"] = t.first_seconds;
-    state.counters["peer_s"] = t.second_seconds;
-    state.counters["time_ratio"] = t.ratio;
+    if (!put_pair(state, t, error)) return;
     state.counters["entries"] = whole_entries;
     state.counters["pack_bytes"] = static_cast<double>(pack.bytes);
-    state.counters["rounds"] = t.rounds;
 }
 
 void whole_pack_print(benchmark::State& state) { whole_pack(state, "--print"); }

@@ -31,10 +31,11 @@ struct unpack_run {
 // so that a run is the same every time.
 class piece_sizes {
 public:
-    // most 0: everything at once.
+    // most 0: everything at once, into room past any entry's size (16 KiB
+    // at the most here).
     piece_sizes(uint32_t seed, size_t most_in, size_t most_room) : state_(seed | 1), in_(most_in), room_(most_room) {}
     size_t in() { return in_ == 0 ? SIZE_MAX : 1 + next() % in_; }
-    size_t room() { return room_ == 0 ? size_t{1} << 20 : 1 + next() % room_; }
+    size_t room() { return room_ == 0 ? size_t{1} << 15 : 1 + next() % room_; }
 
 private:
     uint32_t next() {

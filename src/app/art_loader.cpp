@@ -172,7 +172,9 @@ art_source::status art_loader::read(std::span<const uint8_t>& bytes) {
             if (kept_.capacity() < kept_limit) kept_.reserve(kept_limit);
             kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         } else {
+            // Too long to be drawn again: what was kept goes now.
             kept_whole_ = false;
+            std::string().swap(kept_);
         }
     }
     return status;

@@ -55,11 +55,11 @@ const mode modes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A block of a megabyte or more is always mapped on its own, and goes
-    // back to the system when freed. Left to adjust itself, the allocator
-    // would serve such blocks from its heap once a larger one was freed,
-    // and a file read on two threads would take more or less memory as
-    // their frees happen to fall (up to twice as much on a busy machine).
+    // Blocks of a megabyte and more (what is kept of a long stream, an
+    // entry read whole, pictures) come from the system and go back to it
+    // when freed. Left to itself the allocator raises that bar after each
+    // such free and keeps what is freed below it in the arena it came
+    // from: a long entry read on a busy machine took twice its bytes.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     options opts;
     qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts, stdin_piped());

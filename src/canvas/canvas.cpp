@@ -26,7 +26,11 @@ canvas::block canvas::rows_of(size_t count, const cell* like) const {
 void canvas::make_whole(size_t block_index) {
     slot& s = blocks_[block_index];
     if (s.cells) return;
-    s.cells = rows_of(block_rows, s.alike ? s.alike.get() : blank_row_.data());
+    // The last block holds only the rows the bound lets in: a very wide
+    // canvas of a few rows costs those rows, not a whole block of them.
+    const size_t start = block_index << block_shift;
+    const size_t rows = std::min<size_t>(block_rows, static_cast<size_t>(max_rows_) - start);
+    s.cells = rows_of(rows, s.alike ? s.alike.get() : blank_row_.data());
     s.alike.reset();
 }
 

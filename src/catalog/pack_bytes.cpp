@@ -61,11 +61,14 @@ private:
             }
             if (b.used < oldest->used) oldest = &b;
         }
-        oldest->bytes.resize(pack_block_size);
-        size_t got = 0;
+        // Only as much room as the file has there: a small pack costs a
+        // small block, not a whole one filled and given back.
         uint64_t from = number * pack_block_size;
-        while (got < pack_block_size) {
-            ssize_t n = pread(fd_, oldest->bytes.data() + got, pack_block_size - got, static_cast<off_t>(from + got));
+        size_t want = static_cast<size_t>(std::min<uint64_t>(pack_block_size, size_ > from ? size_ - from : 0));
+        oldest->bytes.resize(want);
+        size_t got = 0;
+        while (got < want) {
+            ssize_t n = pread(fd_, oldest->bytes.data() + got, want - got, static_cast<off_t>(from + got));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 error = std::strerror(errno);

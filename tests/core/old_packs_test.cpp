@@ -117,11 +117,9 @@ TEST(OldPacks, ArjPacksInEveryMethodRead) {
         dir.write(name, bytes);
         names.push_back(name);
     }
-    for (unsigned m = 0; m <= 4; ++m) {
-        std::string pack = "M" + std::to_string(m) + ".ARJ";
-        std::vector<std::string> argv = {"arj", "a", "-m" + std::to_string(m), "-y", pack};
-        argv.insert(argv.end(), names.begin(), names.end());
-        ASSERT_EQ(run(argv, dir.path()), 0) << pack;
+    std::vector<std::string> packs = test_tools::arj_packs_of(names, dir.path(), ".output");
+    ASSERT_EQ(packs.size(), 5u) << "arj failed";
+    for (const std::string& pack : packs) {
         std::unique_ptr<catalog> c = open(dir.path() + "/" + pack);
         ASSERT_TRUE(c) << pack;
         std::map<std::string, std::string> got = everything(*c);

@@ -85,6 +85,11 @@ TEST(PackCatalog, EveryFormatListsArtAndTextAndReadsTheEntries) {
         EXPECT_EQ(entry_bytes(*pack, "X.ANS"), art);
         EXPECT_EQ(entry_bytes(*pack, "FILE_ID.DIZ"), diz);
         EXPECT_EQ(pack->entries()[index_of(*pack, "X.ANS")].size, art.size());
+        // What the summary line says of it: the two files of no kind shown,
+        // and the size of every file at this level, listed or not.
+        EXPECT_EQ(pack->tally().other, 2u);
+        EXPECT_EQ(pack->tally().hidden, 0u);
+        EXPECT_EQ(pack->tally().bytes, art.size() + diz.size() + 3 + 6 + 5);
         std::string error;
         std::unique_ptr<catalog> sub = pack->open_folder(index_of(*pack, "SUB"), error);
         ASSERT_TRUE(sub) << error;
@@ -434,6 +439,7 @@ TEST(PackCatalog, RecordAtTheEntrysEndKnownFirst) {
         EXPECT_EQ(read_all(*big).size(), large.size());
         ASSERT_TRUE(big->record());
         EXPECT_EQ(big->record()->title, "The title");
+        EXPECT_EQ(big->problem(), "") << "read to its end, as it should be";
     }
 }
 

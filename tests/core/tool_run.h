@@ -46,4 +46,20 @@ inline int run(const std::vector<std::string>& argv, const std::string& dir, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Packs the named files of `dir` with arj once in each of its methods, 0
+// to 4, into M0.ARJ to M4.ARJ, arj's output into `out`; the packs' names,
+// or none when arj failed.
+inline std::vector<std::string> arj_packs_of(const std::vector<std::string>& names, const std::string& dir,
+                                             const std::string& out) {
+    std::vector<std::string> packs;
+    for (unsigned m = 0; m <= 4; ++m) {
+        std::string pack = "M" + std::to_string(m) + ".ARJ";
+        std::vector<std::string> argv = {"arj", "a", "-m" + std::to_string(m), "-y", pack};
+        argv.insert(argv.end(), names.begin(), names.end());
+        if (run(argv, dir, out) != 0) return {};
+        packs.push_back(pack);
+    }
+    return packs;
+}
+
 }  // namespace test_tools

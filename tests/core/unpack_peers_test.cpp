@@ -171,11 +171,10 @@ TEST(ArjPacks, EveryMethodReadInOnePassAndDecoded) {
         dir.write(name, bytes);
         names.push_back(name);
     }
+    std::vector<std::string> packs = test_tools::arj_packs_of(names, dir.path(), "log");
+    ASSERT_EQ(packs.size(), 5u) << "arj failed";
     for (unsigned m = 0; m <= 4; ++m) {
-        std::string pack = "M" + std::to_string(m) + ".ARJ";
-        std::vector<std::string> argv = {"arj", "a", "-m" + std::to_string(m), "-y", pack};
-        argv.insert(argv.end(), names.begin(), names.end());
-        ASSERT_EQ(run(argv, dir.path(), "log"), 0) << pack;
+        const std::string& pack = packs[m];
         std::string bytes = dir.read(pack);
         std::span<const uint8_t> all = bytes_of(bytes);
 

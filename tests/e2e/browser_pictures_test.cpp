@@ -16,6 +16,7 @@
 #include "core/sauce_record.h"
 #include "e2e/detached_run.h"
 #include "e2e/fixture_dir.h"
+#include "e2e/pixel_cases.h"
 #include "e2e/ptyterm.h"
 #include "e2e/restored_terminal.h"
 
@@ -66,23 +67,8 @@ int differences(const ptyterm& term, termsize size, const picture& expected, int
         ADD_FAILURE() << screen.errors().front();
         return -1;
     }
-    qrb::testing::rgb_image shown = screen.screen();
-    int n = 0;
-    for (int y = 0; y < expected.height; ++y)
-        for (int x = 0; x < expected.width; ++x) {
-            qrb::rgb a = shown.at(left + x, top + y), b = expected.at(x, y);
-            if (std::abs(a.r - b.r) > slack || std::abs(a.g - b.g) > slack || std::abs(a.b - b.b) > slack) ++n;
-        }
-    return n;
+    return pixels_off(screen.screen(), left, top, expected, 0, expected.width, expected.height, slack);
 }
-
-struct protocol_case {
-    const char* name;
-    const char* option;
-    int slack;
-};
-
-void PrintTo(const protocol_case& c, std::ostream* os) { *os << c.name; }
 
 class BrowserInPixels : public ::testing::TestWithParam<protocol_case> {};
 
@@ -217,8 +203,7 @@ TEST(BrowserWall, ALateAnswerStillBringsThePictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, BrowserInPixels,
-                         ::testing::Values(protocol_case{"kitty", "--pixels=kitty", 0},
-                                           protocol_case{"sixel", "--pixels=sixel", 1}),
+                         ::testing::Values(kitty_protocol, sixel_protocol),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without pictures: the wall's tiles and the preview of art wider than

@@ -84,6 +84,7 @@ TEST(Packs, PagerShowsAnEntryAndWalksToTheNext) {
 constexpr long huge_entry_memory_kib = 256L << 10;
 #else
 constexpr long huge_entry_memory_kib = 128L << 10;
+constexpr long huge_entry_after_kib = 32L << 10;
 #endif
 
 // An entry of 192 MiB that draws no row: the keys work while it is read,
@@ -113,10 +114,16 @@ TEST(Packs, PagerKeepsItsKeysAndMemoryOnAHugeEntry) {
         read_whole = term.wait_for_frame([&] { return term.line(25).find("at the end") != std::string::npos; });
     ASSERT_TRUE(read_whole) << term.dump();
     long peak = std::stol("0" + status_field(term.pid(), "VmHWM"));
+    [[maybe_unused]] long now = std::stol("0" + status_field(term.pid(), "VmRSS"));
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, huge_entry_memory_kib) << "peak resident size in KiB";
+#if !defined(__SANITIZE_ADDRESS__)
+    // Read past what can be kept, the entry is not drawn again: what was
+    // kept of it goes (AddressSanitizer holds freed memory back).
+    EXPECT_LT(now, huge_entry_after_kib) << "resident size once the entry is read, in KiB";
+#endif
 }
 
 int row_with(const ptyterm& term, const std::string& text) {

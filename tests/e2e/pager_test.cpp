@@ -115,6 +115,22 @@ TEST(Pager, NextAndPreviousFile) {
     EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
 }
 
+// A file opened after another starts at its own top and left, wherever
+// the one before was scrolled to.
+TEST(Pager, TheNextFileStartsAtItsTop) {
+    pager_fixture f;
+    f.dir.write("tall2.ans", tall_art());
+    ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans", "tall2.ans"});
+    ASSERT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    term.send("jjj");
+    ASSERT_TRUE(shows(term, 1, "row 4")) << term.dump();
+    term.send("n");
+    EXPECT_TRUE(status_has(term, 25, "1-24/100  2/2")) << term.dump();
+    EXPECT_TRUE(shows(term, 1, "row 1")) << term.dump();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
 TEST(Pager, ResizeRedrawsAtTheNewSize) {
     pager_fixture f;
     ptyterm term(f.dir.path(), truecolor_env(), {}, {"tall.ans"});

@@ -15,6 +15,7 @@
 #include "core/png_reader.h"
 #include "e2e/detached_run.h"
 #include "e2e/fixture_dir.h"
+#include "e2e/pixel_cases.h"
 #include "e2e/ptyterm.h"
 #include "e2e/restored_terminal.h"
 
@@ -48,24 +49,8 @@ int differences(const ptyterm& term, const qrb::png_reader::picture& png, int y,
     pixel_terminal screen(pixel_size.rows, pixel_size.cols, 10, 20);
     screen.feed(term.output());
     if (!screen.errors().empty()) return -1;
-    qrb::testing::rgb_image shown = screen.screen();
-    int n = 0;
-    const int left = (col - 1) * 10, height = std::min(480, png.height - y);
-    for (int dy = 0; dy < height; ++dy)
-        for (int x = 0; x < png.width; ++x) {
-            qrb::rgb a = shown.at(left + x, dy), b = png.at(x, y + dy);
-            if (std::abs(a.r - b.r) > slack || std::abs(a.g - b.g) > slack || std::abs(a.b - b.b) > slack) ++n;
-        }
-    return n;
+    return pixels_off(screen.screen(), (col - 1) * 10, 0, png, y, png.width, 480, slack);
 }
-
-struct protocol_case {
-    const char* name;
-    const char* option;
-    int slack;
-};
-
-void PrintTo(const protocol_case& c, std::ostream* os) { *os << c.name; }
 
 class PixelBlink : public ::testing::TestWithParam<protocol_case> {};
 
@@ -118,8 +103,7 @@ TEST_P(PixelBlink, NoBlinkKeepsTheVisiblePhase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, PixelBlink,
-                         ::testing::Values(protocol_case{"kitty", "--pixels=kitty", 0},
-                                           protocol_case{"sixel", "--pixels=sixel", 1}),
+                         ::testing::Values(kitty_protocol, sixel_protocol),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class PixelPlayback : public ::testing::TestWithParam<protocol_case> {};
@@ -158,8 +142,7 @@ TEST_P(PixelPlayback, BuildsInPixelsAndEndsOnThePng) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, PixelPlayback,
-                         ::testing::Values(protocol_case{"kitty", "--pixels=kitty", 0},
-                                           protocol_case{"sixel", "--pixels=sixel", 1}),
+                         ::testing::Values(kitty_protocol, sixel_protocol),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/unifont_reference.h"
 #include "e2e/detached_run.h"
 #include "e2e/fixture_dir.h"
+#include "e2e/pixel_cases.h"
 #include "e2e/process_view.h"
 #include "e2e/ptyterm.h"
 #include "e2e/restored_terminal.h"
@@ -62,29 +63,14 @@ int differences(const ptyterm& term, const qrb::png_reader::picture& png, int y,
     pixel_terminal screen(size.rows, size.cols, 10, 20);
     screen.feed(std::string_view(term.output()).substr(from));
     EXPECT_EQ(screen.errors(), std::vector<std::string>{});
-    rgb_image shown = screen.screen();
-    int count = 0;
-    const int left = (col - 1) * 10, height = std::min(area_h, png.height - y), width = std::min(png.width, area_w);
-    for (int dy = 0; dy < height; ++dy)
-        for (int x = 0; x < width; ++x) {
-            qrb::rgb a = shown.at(left + x, dy), b = png.at(x, y + dy);
-            if (std::abs(a.r - b.r) > slack || std::abs(a.g - b.g) > slack || std::abs(a.b - b.b) > slack) ++count;
-        }
+    const int left = (col - 1) * 10;
+    int count = pixels_off(screen.screen(), left, 0, png, y, area_w, area_h, slack);
     // Nothing drawn on the status line, nor beside the picture.
     for (int x = 0; x < area_w; ++x)
         if (screen.drawn(x, area_h)) ++count;
     if (left > 0 && screen.drawn(left - 1, 0)) ++count;
     return count;
 }
-
-struct protocol_case {
-    const char* name;
-    const char* option;
-    std::string_view picture_start;  // how its pictures begin
-    int slack;
-};
-
-void PrintTo(const protocol_case& c, std::ostream* os) { *os << c.name; }
 
 class PixelPager : public ::testing::TestWithParam<protocol_case> {};
 
@@ -233,8 +219,7 @@ TEST_P(PixelPager, TheStatusLineSaysWhatThePixelsShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, PixelPager,
-                         ::testing::Values(protocol_case{"kitty", "--pixels=kitty", "\x1b_Ga=t", 0},
-                                           protocol_case{"sixel", "--pixels=sixel", "\x1bP9;1;0q", 1}),
+                         ::testing::Values(kitty_protocol, sixel_protocol),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const std::string kitty_reply = "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c";
@@ -444,14 +429,6 @@ TEST(PixelChoice, TheBrowsersPagerDrawsInPixelsAndLeavesTheListClear) {
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
 }
-
-struct way_out {
-    const char* name;
-    std::function<void(ptyterm&)> leave;
-    int status;
-};
-
-void PrintTo(const way_out& c, std::ostream* os) { *os << c.name; }
 
 class PixelWaysOut : public ::testing::TestWithParam<way_out> {};
 

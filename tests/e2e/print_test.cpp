@@ -67,6 +67,22 @@ TEST(Print, TerminalArtAsATerminalShowsIt) {
                         "{\"file\": \"-\", \"dialect\": \"terminal\", \"charset\": \"cp850\", \"sauce\": null}\n]\n");
 }
 
+// The charset is told from the first 64 KiB, as the pager tells it, also
+// of a pipe, which is read on to its end for a record: UTF-8 text with a
+// byte of no UTF-8 after that is UTF-8 either way.
+TEST(Print, InfoTellsTheCharsetFromTheStartOfAPipeToo) {
+    fixture_dir dir;
+    std::string art;
+    while (art.size() < 70000) art += "caf\xc3\xa9 \xe2\x96\x88\r\n";
+    art += "\xff\r\n";
+    dir.write("long.ans", art);
+    detached_result info = print(dir, {"--info", "--json", "long.ans", "-"}, {}, art);
+    EXPECT_EQ(info.status, 0) << info.err;
+    size_t first = info.out.find("\"charset\": \"utf-8\"");
+    ASSERT_NE(first, std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"charset\": \"utf-8\"", first + 1), std::string::npos) << info.out;
+}
+
 TEST(Print, LinesOfGlyphsWithColoursReset) {
     fixture_dir dir;
     dir.write("a.ans", "\x1b[1;31mRed\x1b[0m plain   \r\n\x1b[44mblue  \x1b[0m\r\n\xdb\xb0");

@@ -19,6 +19,7 @@
 #include "core/png_reader.h"
 #include "e2e/detached_run.h"
 #include "e2e/fixture_dir.h"
+#include "e2e/pixel_cases.h"
 #include "e2e/ptyterm.h"
 #include "e2e/restored_terminal.h"
 #include "pixels/terminal_replies.h"
@@ -161,14 +162,6 @@ TEST(PixelsInTmux, ThroughThePassthroughAtThePanesPlace) {
                 has(term, "\x1b[?1004l"));
     EXPECT_EQ(restore_faults(term), std::vector<std::string>{});
 }
-
-struct way_out {
-    const char* name;
-    std::function<void(ptyterm&)> leave;
-    int status;
-};
-
-void PrintTo(const way_out& c, std::ostream* os) { *os << c.name; }
 
 class PixelsInTmuxWaysOut : public ::testing::TestWithParam<way_out> {};
 
