@@ -21,6 +21,7 @@ case "${1:-test}" in
            kitty xterm mlterm    #   the terminals
            tmux                  #   and tmux inside them
            x11-apps xdotool      #   screenshots and typed keys
+           x11-xserver-utils     #   xrefresh: a window drawn again, as after another over it
            xfonts-base fonts-dejavu-core libgl1-mesa-dri
            unifont fonts-unifont # the pictures' characters beyond the code page,
            libfreetype-dev       #   and the headers to read Unifont's upper planes

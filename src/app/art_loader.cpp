@@ -164,11 +164,12 @@ art_source::status art_loader::read(std::span<const uint8_t>& bytes) {
     // Past the Ctrl-Z nothing is art: only its record is still wanted.
     bool art_ended = reader_ && reader_->ended();
     if (status == art_source::status::data && file_->record_at_end() && kept_whole_ && !art_ended) {
-        size_t want = kept_.size() + bytes.size();
-        if (want <= kept_limit) {
-            // Room doubled, but never past the limit: grown on its own, the
-            // string would take twice the limit while it moves.
-            if (want > kept_.capacity()) kept_.reserve(std::min(std::max(2 * kept_.capacity(), want), kept_limit));
+        if (kept_.size() + bytes.size() <= kept_limit) {
+            // Room for all of it at once: grown by doubling, the copies
+            // left behind would be more or less as the pieces happen to
+            // come (and under AddressSanitizer all of them wait in its
+            // quarantine). Only what is written takes memory.
+            if (kept_.capacity() < kept_limit) kept_.reserve(kept_limit);
             kept_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         } else {
             // Too long to be drawn again: what was kept goes now.

@@ -124,6 +124,7 @@ private:
     bool cleared_ = true;   // the next frame clears the terminal
     std::vector<placed_tile> tiles_;
     std::string picture_out_;
+    std::string uploads_;  // the pictures' kitty uploads, which go ahead of the update
     std::string typed_;
     clock::time_point held_at_{};
     frame frame_;
@@ -512,8 +513,10 @@ void session::present() {
     // The pictures inside the frame's synchronized update, as the pager's.
     picture_out_.clear();
     pixels_.paint_tiles(tiles_, redraw, picture_out_);
-    if (!picture_out_.empty()) {
-        append_in_update(out_, picture_out_);
+    uploads_.clear();
+    pixels_.take_uploads(uploads_);
+    if (!picture_out_.empty() || !uploads_.empty()) {
+        append_in_update(out_, picture_out_, uploads_);
         renderer_.cursor_moved();
     }
     if (!out_.empty()) port_.write(out_);

@@ -94,6 +94,7 @@ private:
     frame frame_;
     std::string out_;
     std::string picture_out_;  // the picture's part of a present
+    std::string uploads_;      // its kitty uploads, which go ahead of the update
     terminal_port& port_;
     bool dirty_ = true;   // the frame must be presented
     bool cleared_ = true;  // the next frame clears the terminal
@@ -359,8 +360,10 @@ void session::present() {
     picture.clear();
     if (played_in_text) pixels_.hide(picture);
     else pixels_.paint(pager_, &current_doc(), redraw, picture);
-    if (!picture.empty()) {
-        append_in_update(out_, picture);
+    uploads_.clear();
+    pixels_.take_uploads(uploads_);
+    if (!picture.empty() || !uploads_.empty()) {
+        append_in_update(out_, picture, uploads_);
         renderer_.cursor_moved();
     }
     cleared_ = false;

@@ -8,6 +8,7 @@
 #include "host/pixel_query.h"
 #include "host/terminal.h"
 #include "host/tmux_query.h"
+#include "pixels/kitty.h"
 #include "pixels/kitty_painter.h"
 #include "pixels/picture.h"
 #include "pixels/sixel_painter.h"
@@ -20,8 +21,18 @@ bool pixels_possible(const char* tmux, const char* term) {
     return !name.starts_with("screen") && !name.starts_with("tmux");
 }
 
-void append_in_update(std::string& frame_bytes, const std::string& picture) {
-    constexpr std::string_view update_end = "\x1b[?2026l";
+void append_in_update(std::string& frame_bytes, const std::string& picture, const std::string& uploads) {
+    constexpr std::string_view update_begin = "\x1b[?2026h", update_end = "\x1b[?2026l";
+    constexpr std::string_view clear = "\x1b[0m\x1b[2J";
+    if (!uploads.empty()) {
+        std::string ahead;
+        if (frame_bytes.starts_with(update_begin) && frame_bytes.compare(update_begin.size(), clear.size(), clear) == 0) {
+            ahead = clear;
+            frame_bytes.erase(update_begin.size(), clear.size());
+        }
+        ahead += uploads;
+        frame_bytes.insert(0, ahead);
+    }
     if (frame_bytes.ends_with(update_end)) frame_bytes.resize(frame_bytes.size() - update_end.size());
     else frame_bytes += "\x1b[?2026h";
     frame_bytes += picture;
@@ -123,9 +134,13 @@ void pixel_view::make_painter() {
         painter_ = std::make_unique<sixel_painter>(a.graphics_width, a.graphics_height, a.registers, passthrough_);
 }
 
-void pixel_view::send(const std::string& bytes, std::string& out) const {
-    if (passthrough_) through_tmux(bytes, pane_, out);
-    else out += bytes;
+void pixel_view::send(std::string bytes, std::string& out) {
+    if (passthrough_) {
+        through_tmux(bytes, pane_, out);
+        return;
+    }
+    if (protocol_ == pixel_protocol::kitty) qrb::take_uploads(bytes, uploads_);
+    out += bytes;
 }
 
 bool pixel_view::take_hint(std::string& line) {
@@ -169,7 +184,7 @@ void pixel_view::paint_tiles(const std::vector<placed_tile>& tiles, bool redraw,
     if (!draws_pictures() || held_for_tmux(redraw, out)) return;
     if (!tiles_) {
         const terminal_answers& a = replies_.answers();
-        tiles_ = std::make_unique<tile_painter>(protocol_, a.graphics_width, a.registers);
+        tiles_ = std::make_unique<tile_painter>(protocol_, a.graphics_width, a.graphics_height, a.registers, passthrough_);
     }
     painted_.clear();
     tiles_->show(tiles, screen_, redraw, painted_);

@@ -40,8 +40,12 @@ pixel_rows rows_of(const pixel_picture& picture, const pixel_screen& screen);
 inline constexpr std::chrono::microseconds vga_blink_phase{228'290};
 
 // A frame's bytes with the picture's put inside its synchronized update
-// (CSI ?2026h ... l), so that the text and the picture change together.
-void append_in_update(std::string& frame_bytes, const std::string& picture);
+// (CSI ?2026h ... l), so that the text and the picture change together,
+// and kitty uploads ahead of the update (after the frame's clear, which
+// would take an image not yet placed with it): kitty 0.26 loses an upload
+// inside an update whose bytes reach it in pieces (a busy machine, a slow
+// link), and an upload shows nothing until it is placed.
+void append_in_update(std::string& frame_bytes, const std::string& picture, const std::string& uploads = {});
 
 class pixel_view {
 public:
@@ -120,11 +124,17 @@ public:
     // busy machine) and chose pixels: the pager is to fit the picture and
     // draw the screen again. Once.
     bool take_late_choice();
+    // The kitty uploads of the last paint, taken out of its bytes to go
+    // ahead of the frame's synchronized update (append_in_update).
+    void take_uploads(std::string& into) {
+        into += uploads_;
+        uploads_.clear();
+    }
 
 private:
     bool filtering() const { return protocol_ == pixel_protocol::kitty || passthrough_ || awaiting_answer_; }
     // The painter's bytes on their way: through tmux when inside it.
-    void send(const std::string& bytes, std::string& out) const;
+    void send(std::string bytes, std::string& out);
     // The picture of the document, as --png would draw it at the scale
     // that fits; false when it cannot be drawn.
     bool picture_of(const document& doc, raster_style& style, bool& stretch, std::string& why);
@@ -167,6 +177,7 @@ private:
     std::vector<pixel_rect> blinking_;
     bool late_choice_ = false;
     std::string painted_;  // a paint's bytes before they are sent
+    std::string uploads_;  // kitty uploads, to go ahead of the frame
 };
 
 }  // namespace qrb::app

@@ -242,6 +242,8 @@ private:
         if (!stream) return finish(error);
         first_part part = read_first(*stream);
         if (stop.load()) return;
+        // Counted before the reader may let the first part go.
+        uint64_t read_so_far = part.bytes.size();
         {
             std::lock_guard lock(mutex_);
             kept_ = std::move(part.bytes);
@@ -258,7 +260,6 @@ private:
         }
         ready_.raise();
         if (part.whole) return;
-        uint64_t read_so_far = kept_.size();
         for (;;) {
             std::string block;
             {

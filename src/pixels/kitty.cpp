@@ -1,5 +1,6 @@
 #include "pixels/kitty.h"
 
+#include <vector>
 #include <zlib.h>
 
 namespace qrb {
@@ -131,6 +132,41 @@ void kitty_delete(uint32_t id, std::string& out) {
     append_command_start(out);
     out += "a=d,q=2,d=I,i=" + std::to_string(id);
     append_command_end(out);
+}
+
+void take_uploads(std::string& bytes, std::string& uploads) {
+    constexpr std::string_view start = "\x1b_G", end = "\x1b\\";
+    struct command {
+        size_t at, size;
+        bool upload, frees;
+    };
+    std::vector<command> commands;
+    size_t last_upload = 0;
+    for (size_t at = bytes.find(start); at != std::string::npos; at = bytes.find(start, at)) {
+        size_t stop = bytes.find(end, at);
+        if (stop == std::string::npos) break;
+        stop += end.size();
+        std::string_view keys = std::string_view(bytes).substr(at + start.size(), stop - at - start.size());
+        keys = keys.substr(0, keys.find_first_of(";\x1b"));
+        const bool upload = keys.starts_with("m=") || keys.starts_with("a=t") || keys.find(",a=t") != std::string_view::npos;
+        const bool frees = keys.starts_with("a=d") && keys.find("d=I") != std::string_view::npos;
+        commands.push_back({at, stop - at, upload, frees});
+        if (upload) last_upload = commands.size();
+        at = stop;
+    }
+    // A delete that frees an image frees the uploads not yet placed with
+    // it (kitty does): one before an upload goes ahead with it.
+    std::string rest;
+    size_t from = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const command& c = commands[i];
+        if (!c.upload && !(c.frees && i < last_upload)) continue;
+        rest.append(bytes, from, c.at - from);
+        uploads.append(bytes, c.at, c.size);
+        from = c.at + c.size;
+    }
+    rest.append(bytes, from, std::string::npos);
+    bytes = std::move(rest);
 }
 
 }  // namespace qrb

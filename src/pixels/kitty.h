@@ -61,4 +61,11 @@ void kitty_delete(uint32_t id, std::string& out);
 
 void append_base64(const uint8_t* bytes, size_t size, std::string& out);
 
+// Moves the uploads among a painter's bytes (each transmission, a=t, with
+// the chunks that follow it), and the deletes that free images before the
+// last of them, to the end of `uploads`, in their order; the rest
+// (placements, removals of placements, later deletes, cursor moves) stays
+// in `bytes`, in its order.
+void take_uploads(std::string& bytes, std::string& uploads);
+
 }  // namespace qrb

@@ -1,6 +1,8 @@
 #include "pixels/sixel_painter.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "pixels/sixel.h"
 
@@ -22,18 +24,62 @@ sixel_painter::sixel_painter(int max_width, int max_height, int registers, bool 
     : max_width_(max_width > 0 ? max_width : 1000), max_height_(max_height > 0 ? max_height : 1000),
       registers_(registers > 0 ? std::min(registers, 1024) : 256), row_pieces_(row_pieces) {}
 
-// The part of window w from (dx, dy) on the screen, width by height
-// pixels, in pieces of at most piece_w by piece_h.
+void draw_sixel_pieces(picture_source& picture, int x, int y, int width, int height, int row, int col,
+                       const pixel_screen& screen, int piece_w, int piece_h, int registers, bool fit_colours,
+                       std::string& out) {
+    const int cell_h = screen.cell_height;
+    std::vector<uint8_t> rows;  // a piece's pixels, RGB, while its height is found
+    std::unordered_set<uint32_t> colours;
+    for (int dx = 0; dx < width; dx += piece_w) {
+        const int pw = std::min(piece_w, width - dx);
+        const size_t row_bytes = static_cast<size_t>(pw) * 3;
+        for (int dy = 0; dy < height;) {
+            int ph = std::min(piece_h, height - dy);
+            if (fit_colours) {
+                // A cell row at a time, while the piece's colours fit.
+                rows.clear();
+                colours.clear();
+                int rows_in = 0;
+                while (rows_in < ph) {
+                    const int band = std::min(cell_h, ph - rows_in);
+                    const size_t kept = rows.size();
+                    picture.draw(x + dx, y + dy + rows_in, pw, band, [&](const uint8_t* rgb) {
+                        rows.insert(rows.end(), rgb, rgb + row_bytes);
+                        uint32_t last = 0xFFFFFFFF;
+                        for (int i = 0; i < pw; ++i, rgb += 3) {
+                            const uint32_t colour = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+                            if (colour != last) colours.insert(colour);
+                            last = colour;
+                        }
+                    });
+                    if (rows_in > 0 && colours.size() > static_cast<size_t>(registers)) {
+                        rows.resize(kept);  // the next piece's first row
+                        break;
+                    }
+                    rows_in += band;
+                }
+                ph = rows_in;
+            }
+            move_cursor(row + dy / cell_h, col + dx / screen.cell_width, out);
+            sixel_image image(pw, ph, out, registers);
+            if (fit_colours) {
+                for (int r = 0; r < ph; ++r) image.add_row(rows.data() + static_cast<size_t>(r) * row_bytes);
+            } else {
+                picture.draw(x + dx, y + dy, pw, ph, [&image](const uint8_t* rgb) { image.add_row(rgb); });
+            }
+            image.finish();
+            dy += ph;
+        }
+    }
+}
+
+// The part of window w from (dx, dy) on the screen, width by height pixels,
+// in pieces of at most piece_w by piece_h.
 void sixel_painter::draw(picture_source& picture, const pixel_screen& screen, const pixel_window& w, int dx0, int dy0,
                          int width, int height, int piece_w, int piece_h, std::string& out) const {
-    for (int dy = dy0; dy < dy0 + height; dy += piece_h)
-        for (int dx = dx0; dx < dx0 + width; dx += piece_w) {
-            const int pw = std::min(piece_w, dx0 + width - dx), ph = std::min(piece_h, dy0 + height - dy);
-            move_cursor(w.row + dy / screen.cell_height, w.col + dx / screen.cell_width, out);
-            sixel_image image(pw, ph, out, registers_);
-            picture.draw(w.x + dx, w.y + dy, pw, ph, [&image](const uint8_t* rgb) { image.add_row(rgb); });
-            image.finish();
-        }
+    draw_sixel_pieces(picture, w.x + dx0, w.y + dy0, width, height, w.row + dy0 / screen.cell_height,
+                      w.col + dx0 / screen.cell_width, screen, piece_w, piece_h, registers_,
+                      !row_pieces_ && picture.many_colours(w.y + dy0, height), out);
 }
 
 void sixel_painter::show(picture_source& picture, const pixel_screen& screen, const pixel_window& w, int settled,
@@ -42,9 +88,8 @@ void sixel_painter::show(picture_source& picture, const pixel_screen& screen, co
     // Pieces a whole number of cells in size, within the terminal's limit.
     const int piece_w = std::max(max_width_ / screen.cell_width, 1) * screen.cell_width;
     int piece_h = std::max(max_height_ / screen.cell_height, 1) * screen.cell_height;
-    // A picture of more colours than a palette's goes a cell row a piece,
-    // so that each piece's colours fit the registers as far as they can.
-    if (row_pieces_ || picture.many_colours(w.y, w.height)) piece_h = screen.cell_height;
+    // Inside tmux a cell row a piece, to fit what tmux passes through.
+    if (row_pieces_) piece_h = screen.cell_height;
     const bool same = shown_ && !redraw && w == last_ && screen.rows == last_screen_.rows &&
                       screen.cols == last_screen_.cols && (last_settled_ || picture.height() == last_height_) &&
                       last_settled_ == settled_now;

@@ -1,8 +1,9 @@
 // The picture in sixel: only the window is ever sent, at every present
 // that moves it, cut into pieces no larger than the terminal draws (xterm
 // draws nothing at all of a larger one), each starting on a cell; a
-// picture of more colours than a palette's, a cell row a piece. From one
-// phase of the blink to the other only the blinking cells go again.
+// picture of more colours than a palette's in pieces of the cell rows
+// whose colours fit the registers. From one phase of the blink to the
+// other only the blinking cells go again.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,18 @@
 #include "pixels/painter.h"
 
 namespace qrb {
+
+// The rectangle of the picture from pixel (x, y), width by height pixels,
+// drawn from the cell at row, col (from 1) on, in sixel pieces that each
+// start on a cell, at most piece_w by piece_h pixels (whole cells, within
+// what the terminal draws). With fit_colours (a picture of more colours
+// than a palette's) a piece is as many cell rows as keep its colours
+// within the registers, at least one. Pieces are as few as that allows:
+// xterm keeps only its latest 16 pictures to draw its window again from
+// (after another window was over it), and the older ones are then gone.
+void draw_sixel_pieces(picture_source& picture, int x, int y, int width, int height, int row, int col,
+                       const pixel_screen& screen, int piece_w, int piece_h, int registers, bool fit_colours,
+                       std::string& out);
 
 class sixel_painter final : public pixel_painter {
 public:

@@ -5,13 +5,13 @@
 #include "pixels/kitty.h"
 #include "pixels/kitty_painter.h"
 #include "pixels/painter.h"
-#include "pixels/sixel.h"
+#include "pixels/sixel_painter.h"
 
 namespace qrb {
 
-tile_painter::tile_painter(pixel_protocol protocol, int max_width, int registers)
-    : protocol_(protocol), max_width_(max_width > 0 ? max_width : 1000),
-      registers_(registers > 0 ? std::min(registers, 1024) : 256) {}
+tile_painter::tile_painter(pixel_protocol protocol, int max_width, int max_height, int registers, bool row_pieces)
+    : protocol_(protocol), max_width_(max_width > 0 ? max_width : 1000), max_height_(max_height > 0 ? max_height : 1000),
+      registers_(registers > 0 ? std::min(registers, 1024) : 256), row_pieces_(row_pieces) {}
 
 // The cells a sixel tile covered, erased with its pixels.
 void tile_painter::erase(const shown_tile& t, const pixel_screen& screen, std::string& out) const {
@@ -64,21 +64,16 @@ void tile_painter::show(const std::vector<placed_tile>& tiles, const pixel_scree
         if (found->row == p.row && found->col == p.col) continue;
         found->row = p.row;
         found->col = p.col;
-        move_cursor(p.row, p.col, out);
         if (kitty) {
+            move_cursor(p.row, p.col, out);
             kitty_place(found->id, 0, 0, found->width, found->height, 0, 0, out, 2);
         } else {
             // Pieces within the terminal's limit, each on a cell.
             const int piece_w = std::max(max_width_ / screen.cell_width, 1) * screen.cell_width;
-            const int piece_h = screen.cell_height;
-            for (int dy = 0; dy < found->height; dy += piece_h)
-                for (int dx = 0; dx < found->width; dx += piece_w) {
-                    const int pw = std::min(piece_w, found->width - dx), ph = std::min(piece_h, found->height - dy);
-                    if (dx > 0 || dy > 0) move_cursor(p.row + dy / screen.cell_height, p.col + dx / screen.cell_width, out);
-                    sixel_image image(pw, ph, out, registers_);
-                    p.picture->draw(dx, dy, pw, ph, [&image](const uint8_t* rgb) { image.add_row(rgb); });
-                    image.finish();
-                }
+            const int piece_h = row_pieces_ ? screen.cell_height
+                                            : std::max(max_height_ / screen.cell_height, 1) * screen.cell_height;
+            draw_sixel_pieces(*p.picture, 0, 0, found->width, found->height, p.row, p.col, screen, piece_w, piece_h,
+                              registers_, !row_pieces_ && p.picture->many_colours(0, found->height), out);
         }
     }
     // kitty keeps the ones least lately shown, up to a bound; sixel keeps

@@ -27,9 +27,9 @@ public:
     static constexpr size_t kept = 48;
     static constexpr uint32_t first_id = 5000;
 
-    // kitty or sixel; sixel's widest picture and registers as
-    // sixel_painter takes them (each piece is a cell row high).
-    tile_painter(pixel_protocol protocol, int max_width, int registers);
+    // kitty or sixel; sixel's largest picture and registers, and whether
+    // every piece is to be a cell row high, as sixel_painter takes them.
+    tile_painter(pixel_protocol protocol, int max_width, int max_height, int registers, bool row_pieces = false);
 
     // The tiles on the screen now, in place of those before. With redraw
     // the screen was cleared and holds none of them.
@@ -52,7 +52,8 @@ private:
     void erase(const shown_tile& t, const pixel_screen& screen, std::string& out) const;
 
     pixel_protocol protocol_;
-    int max_width_, registers_;
+    int max_width_, max_height_, registers_;
+    bool row_pieces_;
     std::vector<shown_tile> tiles_;
     uint32_t next_id_ = first_id;
     uint64_t present_ = 0;

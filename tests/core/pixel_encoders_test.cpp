@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ansi/interpreter.h"
+#include "app/pixel_view.h"
 #include "core/pixel_decoders.h"
 #include "core/png_reader.h"
 #include "export/png.h"
@@ -377,6 +378,50 @@ TEST(PixelEncoders, KittyUploadsAGrowingTileAgain) {
     EXPECT_NE(growing.find("a=t"), std::string::npos);
     EXPECT_NE(settled.find("a=t"), std::string::npos);
     EXPECT_EQ(after, "");
+}
+
+// kitty loses an upload inside a synchronized update that reaches it in
+// pieces, and a clear or a delete that frees an image takes the uploads
+// not yet placed with it: the uploads go ahead of the frame's update,
+// after its clear, with the deletes before them; the placements, the
+// removals and the later deletes stay inside, in their order.
+TEST(PixelEncoders, KittyUploadsGoAheadOfTheUpdate) {
+    const std::string up1 = "\x1b_Ga=t,f=100,q=1,i=1001,m=1;AAAA\x1b\\", up2 = "\x1b_Gm=0;BBBB\x1b\\";
+    const std::string freed = "\x1b_Ga=d,q=2,d=I,i=1000\x1b\\", evicted = "\x1b_Ga=d,q=2,d=I,i=900\x1b\\";
+    const std::string place = "\x1b[1;9H\x1b_Ga=p,q=1,C=1,p=1,i=1001,x=0,y=0,w=640,h=64\x1b\\";
+    const std::string hide = "\x1b_Ga=d,q=2,d=i,i=999\x1b\\";
+    struct case_ {
+        const char* name;
+        std::string painted, uploads, rest;
+    } cases[] = {
+        {"UploadThenPlace", up1 + up2 + place, up1 + up2, place},
+        {"DeleteBeforeTheUpload", freed + up1 + up2 + place + hide, freed + up1 + up2, place + hide},
+        {"DeletesAfterTheLastUploadStay", up1 + up2 + place + hide + evicted, up1 + up2, place + hide + evicted},
+        {"NoUpload", freed + place + hide, "", freed + place + hide},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.painted, uploads;
+        take_uploads(bytes, uploads);
+        EXPECT_EQ(uploads, c.uploads);
+        EXPECT_EQ(bytes, c.rest);
+    }
+    const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l", clear = "\x1b[0m\x1b[2J";
+    struct frame_case {
+        const char* name;
+        std::string frame, uploads, expected;
+    } frames[] = {
+        {"ClearFirst", begin + clear + "text" + end, up1, clear + up1 + begin + "text" + place + end},
+        {"NoClear", begin + "text" + end, up1, up1 + begin + "text" + place + end},
+        {"NoText", "", up1, up1 + begin + place + end},
+        {"NoUploads", begin + clear + "text" + end, "", begin + clear + "text" + place + end},
+    };
+    for (const frame_case& f : frames) {
+        SCOPED_TRACE(f.name);
+        std::string bytes = f.frame;
+        app::append_in_update(bytes, place, f.uploads);
+        EXPECT_EQ(bytes, f.expected);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/pixel_decoders.h"
+#include "pixels/sixel_painter.h"
 #include "pixels/tile_painter.h"
 
 namespace qrb {
@@ -53,7 +54,7 @@ int misplaced(const testing::pixel_terminal& term, int left, int top, int w, int
 TEST(TilePainter, KittyUploadsOnceAndPlaces) {
     const pixel_screen screen{25, 80, 10, 20};
     plain_picture a(30, 40, 100), b(30, 40, 200);
-    tile_painter painter(pixel_protocol::kitty, 0, 0);
+    tile_painter painter(pixel_protocol::kitty, 0, 0, 0);
     testing::pixel_terminal term(25, 80, 10, 20);
     std::string out;
     painter.show({{1, 2, 3, &a}, {2, 2, 10, &b}}, screen, false, out);
@@ -92,14 +93,14 @@ TEST(TilePainter, KittyUploadsOnceAndPlaces) {
 TEST(TilePainter, SixelDrawsWhatIsNewAndErasesWhatWent) {
     const pixel_screen screen{25, 80, 10, 20};
     plain_picture a(30, 40, 100);
-    tile_painter painter(pixel_protocol::sixel, 0, 1024);  // registers for each colour of a piece
+    tile_painter painter(pixel_protocol::sixel, 0, 0, 1024);  // registers for each colour of a piece
     testing::pixel_terminal term(25, 80, 10, 20);
     std::string out;
     painter.show({{1, 2, 3, &a}}, screen, false, out);
     term.feed(out);
     EXPECT_EQ(term.errors(), std::vector<std::string>{});
     EXPECT_TRUE(term.drawn(25, 25));
-    // 40 rows in pieces of a cell row, each where it belongs.
+    // 40 rows of 600 colours each, a piece each, where they belong.
     EXPECT_EQ(misplaced(term, 20, 20, 30, 40, 100, 1), 0);
     std::string again;
     painter.show({{1, 2, 3, &a}}, screen, false, again);
@@ -111,6 +112,59 @@ TEST(TilePainter, SixelDrawsWhatIsNewAndErasesWhatWent) {
     EXPECT_EQ(misplaced(term, 20, 60, 30, 40, 100, 1), 0);
     EXPECT_EQ(painter.farewell(), "");
 }
+
+// A picture of more colours than a palette's goes in as few sixel pieces
+// as keep each piece's colours within the registers, each within the
+// largest picture the terminal draws, and a cell row each inside tmux:
+// xterm keeps only its latest 16 pictures to draw its window again from.
+// Every pixel lands where it belongs, as it is; the browser's tiles and
+// the pager's window are cut alike.
+struct pieces_case {
+    const char* name;
+    int width, height;          // the picture's; each cell row of it has width * 20 colours
+    int max_width, max_height;  // the terminal's largest picture, 0 for its default
+    int registers;
+    bool row_pieces;
+    int pieces;
+};
+
+void PrintTo(const pieces_case& c, std::ostream* out) { *out << c.name; }
+
+class SixelPieces : public ::testing::TestWithParam<pieces_case> {};
+
+TEST_P(SixelPieces, AsFewAsTheRegistersAllow) {
+    const pieces_case& c = GetParam();
+    const pixel_screen screen{25, 80, 10, 20};
+    plain_picture a(c.width, c.height, 100);
+    {
+        tile_painter painter(pixel_protocol::sixel, c.max_width, c.max_height, c.registers, c.row_pieces);
+        testing::pixel_terminal term(25, 80, 10, 20);
+        std::string out;
+        painter.show({{1, 2, 3, &a}}, screen, false, out);
+        term.feed(out);
+        EXPECT_EQ(term.errors(), std::vector<std::string>{});
+        EXPECT_EQ(term.sixel_images(), c.pieces) << "tiles";
+        EXPECT_EQ(misplaced(term, 20, 20, c.width, c.height, 100, 1), 0) << "tiles";
+    }
+    sixel_painter painter(c.max_width, c.max_height, c.registers, c.row_pieces);
+    testing::pixel_terminal term(25, 80, 10, 20);
+    std::string out;
+    painter.show(a, screen, {2, 3, 0, 0, c.width, c.height}, c.height, false, out);
+    term.feed(out);
+    EXPECT_EQ(term.errors(), std::vector<std::string>{});
+    EXPECT_EQ(term.sixel_images(), c.pieces) << "the pager's window";
+    EXPECT_EQ(misplaced(term, 20, 20, c.width, c.height, 100, 1), 0) << "the pager's window";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SixelPieces,
+    ::testing::Values(pieces_case{"AllInOne", 10, 60, 0, 0, 1024, false, 1},
+                      pieces_case{"TwoRowsFitAPiece", 10, 60, 0, 0, 512, false, 2},
+                      pieces_case{"ARowFitsAPiece", 10, 60, 0, 0, 256, false, 3},
+                      pieces_case{"NoTallerThanTheTerminalDraws", 10, 60, 0, 40, 1024, false, 2},
+                      pieces_case{"NoWiderThanTheTerminalDraws", 30, 40, 20, 0, 1024, false, 2},
+                      pieces_case{"InsideTmuxACellRowEach", 10, 60, 0, 0, 1024, true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qrb

@@ -118,19 +118,22 @@ TEST_P(PixelPlayback, BuildsInPixelsAndEndsOnThePng) {
     qrb::png_reader::picture png = png_of(dir, "tall.ans");
     ASSERT_EQ(png.error, "");
     const std::string picture_start = std::string_view(c.name) == "kitty" ? "\x1b_Ga=t" : "\x1bP9;1;0q";
+    // The frames that have come by a moment are counted against the time
+    // from before the program started to that moment, which holds them all
+    // however late the terminal reads them (a busy machine, all at once).
+    const auto started = steady::now();
     ptyterm term(dir.path(), truecolor_env(), pixel_size, {c.option, "--baud=19200", "tall.ans"});
     ASSERT_TRUE(term.wait_for([&] { return has(term, picture_start); })) << term.dump();
-    const auto first = steady::now();
     ASSERT_TRUE(term.wait_for([&] { return term.line(25).find("/100+") == std::string::npos &&
                                            term.line(25).find("71-100/100") != std::string::npos; }))
         << term.dump();
-    const auto last = steady::now();
+    const double seconds = std::chrono::duration<double>(steady::now() - started).count();
+    const std::string played = term.output();
     ASSERT_TRUE(term.wait_for_frame([&] { return differences(term, png, png.height - 480, 9, c.slack) == 0; }))
         << "the end is not --png's picture";
     // Frames while it played: each frame is one synchronized update.
-    const size_t start = term.output().find(picture_start);
-    size_t frames = count(std::string_view(term.output()).substr(start), "\x1b[?2026l");
-    const double seconds = std::chrono::duration<double>(last - first).count();
+    const size_t start = played.find(picture_start);
+    size_t frames = count(std::string_view(played).substr(start), "\x1b[?2026l");
     EXPECT_GT(frames, 2u) << "it did not build visibly";
     EXPECT_LE(static_cast<double>(frames), seconds / 0.033 + 3) << frames << " frames in " << seconds << " s";
     term.send("q");

@@ -2,7 +2,8 @@
 // the highlighted entry's top as --png draws it; w makes the list a wall
 // of thumbnails, each --png's picture made four times smaller (its pixels
 // averaged, as the program does); Enter on a tile opens the pager on that
-// entry, in pixels; and q back in the wall, and q again, leaves.
+// entry, in pixels; and q back in the wall, and q again, leaves. The
+// pane and the wall stay whole when the terminal draws its window again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,19 +62,31 @@ TEST_P(BrowserInTerminal, PreviewWallAndEnter) {
     const image pane = crop(pngs[0], 0, 0, pngs[0].width, std::min((rows - 1) * ch, pngs[0].height));
     picture_match m = term.wait_for_picture(pane, c.tolerance);
     ASSERT_TRUE(m.found) << "the preview: " << m.describe() << "\n" << term.log();
-    EXPECT_EQ(m.x, (60 + (80 * cw - pngs[0].width) / 2 / cw) * cw);
+    const int pane_x = (60 + (80 * cw - pngs[0].width) / 2 / cw) * cw;
+    EXPECT_EQ(m.x, pane_x);
     EXPECT_EQ(m.y, 0);
+    // Another window over it and gone: the terminal draws the window again
+    // from what it keeps, the whole picture with it.
+    ASSERT_EQ(term.expose(), "");
+    m = term.wait_for_picture(pane, c.tolerance);
+    ASSERT_TRUE(m.found) << "the preview drawn again: " << m.describe();
+    EXPECT_EQ(m.x, pane_x);
 
     // The wall: six tiles of 20 by 8 cells a row, from column 6, row 2.
     ASSERT_EQ(term.keys("w"), "");
     const int factor = (pngs[0].width + 20 * cw - 1) / (20 * cw);
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        image tile = fixture::averaged(pngs[static_cast<size_t>(i)], factor, 8 * ch);
-        m = term.wait_for_picture(tile, c.blend_tolerance);
-        ASSERT_TRUE(m.found) << "a thumbnail: " << m.describe();
-        EXPECT_EQ(m.x, (5 + i * 22) * cw);
-        EXPECT_EQ(m.y, ch);
+    for (bool again : {false, true}) {
+        if (again) {
+            ASSERT_EQ(term.expose(), "");
+        }
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::to_string(i) + (again ? " drawn again" : ""));
+            image tile = fixture::averaged(pngs[static_cast<size_t>(i)], factor, 8 * ch);
+            m = term.wait_for_picture(tile, c.blend_tolerance);
+            ASSERT_TRUE(m.found) << "a thumbnail: " << m.describe();
+            EXPECT_EQ(m.x, (5 + i * 22) * cw);
+            EXPECT_EQ(m.y, ch);
+        }
     }
 
     // The third tile, in the pager, in pixels.

@@ -133,7 +133,7 @@ x11_terminal::x11_terminal(kind which, std::vector<std::string> command, int col
                            terminal_options options)
     : display_(2560, 1600, private_.path() + "/xvfb.log") {
     const char* program = which == kitty ? "kitty" : which == mlterm ? "mlterm" : "xterm";
-    for (const char* needed : {"Xvfb", "xwd", "xdotool", program}) {
+    for (const char* needed : {"Xvfb", "xwd", "xdotool", "xrefresh", program}) {
         if (find_program(needed).empty()) {
             skip_ = std::string(needed) + " is not installed (tools/deps.sh test installs it)";
             return;
@@ -322,6 +322,12 @@ bool x11_terminal::ends_after(const std::string& names) {
     if (wait_until([&] { return !running(); }, std::chrono::seconds(20))) return true;
     keys(names);
     return wait_until([&] { return !running(); });
+}
+
+std::string x11_terminal::expose() const {
+    if (window_.empty()) return "no window";
+    captured refreshed = run_captured({"xrefresh"}, tool_env());
+    return refreshed.status == 0 ? std::string{} : "xrefresh failed: " + first_line(refreshed.err);
 }
 
 std::string x11_terminal::resize(int columns, int rows) const {

@@ -99,6 +99,9 @@ public:
     std::string keys(const std::string& names) const;
     // Text typed into the window, a character at a time.
     std::string type(const std::string& text) const;
+    // Another window over the terminal's and gone again (xrefresh): the
+    // terminal draws its window again from what it keeps. Empty, or why not.
+    std::string expose() const;
     // The window made columns by rows cells, as a window manager would
     // (the terminal then tells its program the new size). Empty, or why not.
     std::string resize(int columns, int rows) const;
