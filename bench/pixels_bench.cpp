@@ -303,7 +303,7 @@ void wall_first_screen(benchmark::State& state) {
             std::string out;
             text.render(f, out);
             if (pixels) {
-                tile_painter painter(way == 0 ? pixel_protocol::kitty : pixel_protocol::sixel, 1000, 256);
+                tile_painter painter(way == 0 ? pixel_protocol::kitty : pixel_protocol::sixel, 1000, 1000, 256);
                 painter.show(placed, cells, true, out);
             }
             seconds[way] += std::chrono::duration<double>(steady::now() - t0).count();

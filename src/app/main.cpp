@@ -59,8 +59,12 @@ int main(int argc, char** argv) {
     // entry read whole, pictures) come from the system and go back to it
     // when freed. Left to itself the allocator raises that bar after each
     // such free and keeps what is freed below it in the arena it came
-    // from: a long entry read on a busy machine took twice its bytes.
+    // from: a long entry read on a busy machine took twice its bytes. With
+    // that bar fixed the heap's top would be given back at every free past
+    // 128 KiB and taken again at the next picture (ten thousand entries of
+    // a pack printed: 70 000 page faults), so it keeps up to 8 MiB.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
     options opts;
     qrb::app::parse_result parsed = qrb::app::parse_options(argc, argv, opts, stdin_piped());
     if (!parsed.run) {
