@@ -63,7 +63,7 @@ void list_pack(pack_listing& l, const level_opener& open, const std::atomic<bool
         std::unique_lock lock(l.mutex);
         if (!got) {
             if (!error.empty() && !stop.load())
-                l.problem = "the listing stopped after " + std::to_string(count) + " entries" +
+                l.problem = "the listing stopped after " + std::to_string(count) + (count == 1 ? " entry" : " entries") +
                             (last.empty() ? "" : " (the last " + last + ")") + ": " + error;
             l.done = true;
             break;

@@ -92,7 +92,7 @@ public:
 
 private:
     static std::string stop_text(uint64_t count, const std::string& error) {
-        return "the listing stopped after " + std::to_string(count) + " entries: " + error;
+        return "the listing stopped after " + std::to_string(count) + (count == 1 ? " entry: " : " entries: ") + error;
     }
 
     bool take_entry() {

@@ -108,6 +108,37 @@ TEST(ZipReader, NamesInEveryEncodingShownAsTheirLetters) {
     qrb::set_name_codepage(437);
 }
 
+// A directory that ends before the count its end record gives, and one
+// spoilt in the middle, each list what comes before and say which.
+TEST(ZipReader, ADirectoryShortOrSpoiltSaysWhich) {
+    fixture_dir dir;
+    const std::string zip = make_zip({{.name = "A.ANS", .bytes = art}, {.name = "B.ANS", .bytes = art}});
+    const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(end, std::string::npos);
+    std::string more = zip;
+    more[end + 8] = more[end + 10] = 3;  // three entries, on this disk and in all
+    std::string spoilt = zip;
+    spoilt[zip.rfind(std::string("PK\x01\x02", 4)) + 2] = 'x';  // the second entry's record
+    struct check {
+        const char* what;
+        std::string zip;
+        std::vector<std::string> listed;
+        std::string problem;
+    };
+    const check cases[] = {
+        {"fewer entries than it says", more, {"A.ANS", "B.ANS"},
+         "the listing stopped after 2 entries (the last B.ANS): its directory lists fewer entries than it says"},
+        {"a record spoilt", spoilt, {"A.ANS"}, "the listing stopped after 1 entry (the last A.ANS): its directory is damaged"},
+    };
+    for (const check& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<catalog> pack = open_bytes(dir, c.zip);
+        ASSERT_TRUE(pack);
+        EXPECT_EQ(names(*pack), c.listed);
+        EXPECT_EQ(pack->problem(), c.problem);
+    }
+}
+
 // Every layout of the records reads the same entries, whole.
 TEST(ZipReader, EveryLayoutReadsTheSameEntries) {
     fixture_dir dir;
