@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +33,16 @@ void remove_it(const std::string& dir) {
     if (rmdir(dir.c_str()) != 0) give_up("rmdir");
 }
 
-// Root reads any directory, so the program runs as nobody then.
+// Root reads any directory, so the program runs without the powers that
+// pass over permissions: taken out of what it gets at exec, so that it is
+// still root and can be run from a folder only root may enter (a build in
+// a folder of mktemp's). Where that cannot be done, it runs as nobody.
 void take_away_reading(const std::string&) {
     if (chmod(".", 0) != 0) give_up("chmod");
     if (geteuid() != 0) return;
+    if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0)
+        return;
     if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) give_up("drop root");
 }
 
